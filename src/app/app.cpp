@@ -1,0 +1,96 @@
+#include "app/app.h"
+
+#include "app/command_line.h"
+#include "frame/oxalune_frm.h"
+#include "i18n/utf16.h"
+#include "platform/program_dir.h"
+
+#include <sys/stat.h>
+#include <vector>
+#include <wx/cmndata.h>
+#include <wx/filename.h>
+#include <wx/font.h>
+#include <wx/settings.h>
+
+int BaseFontPointSize = 9;
+wxPrintData* SharedPrintData = nullptr;
+wxPageSetupDialogData* SharedPageSetupData = nullptr;
+OxaluneFrm* MainFrame = nullptr;
+
+void RegisterDialogFonts() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    for (const char* file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
+        if (wxFileName::FileExists(file))
+            wxFont::AddPrivateFont(file);
+    }
+}
+
+void CreateSharedPrintData() {
+    if (!SharedPrintData) {
+        SharedPrintData = new wxPrintData;
+        SharedPrintData->SetPaperId(wxPAPER_A4);
+    }
+    if (!SharedPageSetupData) {
+        SharedPageSetupData = new wxPageSetupDialogData(*SharedPrintData);
+        SharedPageSetupData->SetMarginTopLeft(wxPoint(15, 15));
+        SharedPageSetupData->SetMarginBottomRight(wxPoint(15, 15));
+    }
+}
+
+void DeleteSharedPrintData() {
+    delete SharedPageSetupData;
+    SharedPageSetupData = nullptr;
+    delete SharedPrintData;
+    SharedPrintData = nullptr;
+}
+
+bool OxaluneFrmApp::OnInit() {
+    RegisterDialogFonts();
+
+    // 1-2. The executable's directory becomes the working directory, so "Data/" and
+    // "./Locale" are found next to the program wherever it was started from.
+    platform::ChangeWorkingDirectory(platform::ProgramDirectory());
+
+    // 5. Base font size for the dialogs.
+    BaseFontPointSize = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetPointSize();
+
+    // 6. Print settings for the run.
+    CreateSharedPrintData();
+
+    // 7. Recordings folder; a failure shows later as a failure to write a recording.
+    if (!wxFileName::DirExists("Data"))
+        ::mkdir("Data", 0777);
+
+    // 8. Command line.
+    std::vector<std::string> args;
+    std::vector<const char*> argv;
+    for (int i = 0; i < this->argc; ++i)
+        args.push_back(this->argv[i].utf8_string());
+    for (const auto& a : args)
+        argv.push_back(a.c_str());
+    app::ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+
+    // 9-13. The main frame.
+    auto* frame = new OxaluneFrm(nullptr, 1, "Oxalune");
+    MainFrame = frame;
+    SetTopWindow(frame);
+    if (app::IsSizeLimited()) {
+        frame->SetMinSize(wxSize(800, 600));
+        frame->SetSize(wxSize(800, 600));
+    }
+    frame->Centre(wxBOTH);
+    wxString title = "Oxalune V0.981";
+    if (!app::IsSizeLimited())
+        title += "  [+]";
+    frame->SetTitle(title);
+    frame->Show(true);
+    return true;
+}
+
+int OxaluneFrmApp::OnExit() {
+    DeleteSharedPrintData();
+    return wxApp::OnExit();
+}
