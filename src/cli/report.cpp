@@ -2,6 +2,7 @@
 // on cairo surfaces; no display is opened.
 #include "cli/commands.h"
 #include "i18n/utf16.h"
+#include "recording/recording_file.h"
 #include "recording/recording_header.h"
 #include "recording/sample_store.h"
 #include "report/page_count.h"
@@ -9,7 +10,6 @@
 #include "report/report_render.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -39,42 +39,6 @@ std::string Lower(std::string s) {
     return s;
 }
 
-/// Reads a recording file into header and store (read only: an old header is converted in
-/// memory, the file is left as it is).
-bool LoadRecording(const std::string& path, RecordingHeader& header, CSampleStore& store,
-                   std::string& error) {
-    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"),
-                                                            std::fclose);
-    if (!file) {
-        error = "cannot open " + path;
-        return false;
-    }
-    std::uint8_t bytes[RecordingHeader::kSize] = {};
-    if (std::fread(bytes, 1, 4, file.get()) != 4) {
-        error = "File format error, can not open this file!";
-        return false;
-    }
-    const std::int32_t size = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24;
-    if (size != static_cast<std::int32_t>(RecordingHeader::kSize) &&
-        size != static_cast<std::int32_t>(RecordingHeader::kOldSize)) {
-        error = "File format error, can not open this file!";
-        return false;
-    }
-    if (std::fread(bytes + 4, 1, size - 4, file.get()) != static_cast<std::size_t>(size - 4)) {
-        error = "File format error, can not open this file!";
-        return false;
-    }
-    header = size == static_cast<std::int32_t>(RecordingHeader::kSize)
-                 ? RecordingHeader::Decode(bytes)
-                 : RecordingHeader::DecodeOld(bytes);
-    const auto count = static_cast<std::uint32_t>(std::max(header.sampleCount, 0));
-    if (store.LoadSamples(file.get(), size, count) != CSampleStore::LoadResult::Loaded) {
-        error = "Data file broken.";
-        return false;
-    }
-    return true;
-}
-
 int Run(const ReportOptions& o) {
     const int type = kTypes.at(o.type);
     const std::string out = o.out.empty() ? "report-" + o.type + ".pdf" : o.out;
@@ -90,11 +54,16 @@ int Run(const ReportOptions& o) {
 
     RecordingHeader header;
     CSampleStore store;
-    std::string error;
-    if (!LoadRecording(o.file, header, store, error)) {
-        std::cerr << "report: " << o.file << ": " << error << "\n";
+    recording::OpenDetails details;
+    const recording::OpenResult opened =
+        recording::OpenRecording(o.file, recording::OpenMode::ReadOnly, header, store, &details);
+    if (opened != recording::OpenResult::Opened) {
+        const std::u16string message = recording::OpenResultMessage(opened);
+        std::cerr << "report: " << o.file << ": "
+                  << (message.empty() ? details.error.message() : text::ToUtf8(message)) << "\n";
         return cli::kExitFileError;
     }
+    std::string error;
 
     report::ReportInputs inputs;
     inputs.header = &header;
