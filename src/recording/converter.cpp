@@ -27,13 +27,14 @@ File Open(const std::filesystem::path& path, const char* mode) {
 }
 
 std::int32_t GetInt32(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) |
-                                     (static_cast<std::uint32_t>(p[1]) << 8) |
-                                     (static_cast<std::uint32_t>(p[2]) << 16) |
-                                     (static_cast<std::uint32_t>(p[3]) << 24));
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+        (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
 }
 
-int GetUint16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
+int GetUint16(const std::uint8_t* p) {
+    return p[0] | (p[1] << 8);
+}
 
 // Days since 1970-01-01 of a proleptic Gregorian date (month 1..12).
 std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
@@ -57,7 +58,9 @@ void CivilFromDays(std::int64_t z, int& year, int& month, int& day) {
     year = static_cast<int>(yoe + era * 400 + (month <= 2));
 }
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 // Writes bytes to path through a temporary file in the same folder, so that the file appears
 // whole or not at all.
@@ -154,8 +157,8 @@ bool ConvertTrendFile(const std::filesystem::path& source, const PatientRecord& 
     header.weight = patient.weight;
     header.height = patient.height;
 
-    StartTime start{GetUint16(&data[0]),  GetUint16(&data[2]),  GetUint16(&data[6]),
-                    GetUint16(&data[8]),  GetUint16(&data[10]), GetUint16(&data[12])};
+    StartTime start{GetUint16(&data[0]), GetUint16(&data[2]),  GetUint16(&data[6]),
+                    GetUint16(&data[8]), GetUint16(&data[10]), GetUint16(&data[12])};
     std::int64_t count = std::max<std::int32_t>(GetInt32(&data[kTrendCountOffset]), 0);
     std::int64_t skipped = 0;
     if (count > kRingRecords) {
