@@ -180,81 +180,40 @@ int WindowStart(long long chartStart, long long delta, long long length, std::ui
     return static_cast<int>(std::max(start, 0LL));
 }
 
-namespace {
-
-// Collects the points of one run, reducing each pixel column to at most four points.
-class RunBuilder {
-public:
-    explicit RunBuilder(std::vector<ChartPoint>& out) : m_out(out) {}
-
-    void Add(const ChartPoint& p) {
-        if (!m_open) {
-            Open(p);
-            return;
+void BuildTraceSegments(const ChartPoint* points, const int* values, int count,
+                        std::vector<TraceSegment>& out) {
+    out.clear();
+    if (count < 2)
+        return;
+    // The open pixel column of the current stretch of one colour.
+    bool invalid = values[1] < 0;
+    ChartPoint last = points[0];
+    int minY = last.y;
+    int maxY = last.y;
+    auto closeColumn = [&] {
+        if (minY < maxY)
+            out.push_back({invalid, {last.x, minY}, {last.x, maxY}});
+    };
+    for (int k = 1; k < count; ++k) {
+        const bool segmentInvalid = values[k] < 0;
+        const ChartPoint& p = points[k];
+        if (segmentInvalid != invalid) {
+            // A new colour starts at the end of the previous segment.
+            closeColumn();
+            invalid = segmentInvalid;
+            minY = maxY = last.y;
         }
-        if (p.x != m_first.x) {
-            Flush();
-            Open(p);
-            return;
+        if (p.x != last.x) {
+            closeColumn();
+            out.push_back({invalid, last, p});
+            minY = maxY = p.y;
+        } else {
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
         }
-        m_minY = std::min(m_minY, p.y);
-        m_maxY = std::max(m_maxY, p.y);
-        m_last = p;
+        last = p;
     }
-
-    void Finish() {
-        if (m_open)
-            Flush();
-        // A run of one dot still needs two points to be stroked like a zero-length segment.
-        if (m_out.size() == 1)
-            m_out.push_back(m_out.front());
-    }
-
-private:
-    void Open(const ChartPoint& p) {
-        m_open = true;
-        m_first = m_last = p;
-        m_minY = m_maxY = p.y;
-    }
-    void Emit(const ChartPoint& p) {
-        if (m_out.empty() || m_out.back() != p)
-            m_out.push_back(p);
-    }
-    void Flush() {
-        // first -> lowest -> highest -> last covers the column's whole vertical extent.
-        Emit(m_first);
-        Emit({m_first.x, m_minY});
-        Emit({m_first.x, m_maxY});
-        Emit(m_last);
-    }
-
-    std::vector<ChartPoint>& m_out;
-    bool m_open = false;
-    ChartPoint m_first;
-    ChartPoint m_last;
-    int m_minY = 0;
-    int m_maxY = 0;
-};
-
-} // namespace
-
-void BuildTraceRuns(const ChartPoint* points, const int* values, int count,
-                    std::vector<TraceRun>& runs) {
-    size_t used = 0;
-    for (int k = 1; k < count;) {
-        const bool invalid = values[k] < 0;
-        if (used == runs.size())
-            runs.emplace_back();
-        TraceRun& run = runs[used++];
-        run.invalid = invalid;
-        run.points.clear();
-        RunBuilder builder(run.points);
-        builder.Add(points[k - 1]);
-        for (; k < count && (values[k] < 0) == invalid; ++k)
-            builder.Add(points[k]);
-        builder.Finish();
-    }
-    runs.resize(used);
+    closeColumn();
 }
 
 } // namespace chart

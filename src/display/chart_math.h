@@ -106,17 +106,20 @@ int SideOf(const PlotArea& area, int x);
 int WindowStart(long long chartStart, long long delta, long long length, std::uint32_t count,
                 std::uint32_t capacity, bool followEnd);
 
-/// A stretch of trace segments of one colour, as one polyline.
-struct TraceRun {
-    bool invalid = false; ///< drawn grey: its segments end on missing seconds
-    std::vector<ChartPoint> points;
+/// One line of a drawn trace.
+struct TraceSegment {
+    bool invalid = false; ///< drawn grey: it ends on a missing second
+    ChartPoint from;
+    ChartPoint to;
 };
 
-/// Splits the trace through points[0..count-1] into runs of one colour, segment k (from point
-/// k - 1 to k) being invalid when values[k] < 0. Inside a run, the points that share a pixel
-/// column are reduced to the first, the lowest, the highest and the last of them: the line
-/// covers the same pixels, with far fewer points on a long window. runs is reused.
-void BuildTraceRuns(const ChartPoint* points, const int* values, int count,
-                    std::vector<TraceRun>& runs);
+/// The lines that draw the trace through points[0..count-1], segment k (from point k - 1 to k)
+/// being invalid when values[k] < 0, with the same coverage and the same order of colours as
+/// drawing every segment: within a stretch of one colour, the segments inside one pixel
+/// column become a single vertical line from the column's lowest to its highest point, so a
+/// long window needs about two lines per column instead of one per sample. Segments of zero
+/// length draw nothing and are left out. out is reused.
+void BuildTraceSegments(const ChartPoint* points, const int* values, int count,
+                        std::vector<TraceSegment>& out);
 
 } // namespace chart

@@ -256,7 +256,7 @@ TEST(TrendSeries, ScrollsOnePlacePerSampleAndCompactsTheBuffer) {
     EXPECT_EQ(s.GetValue(0), 0) << "an emptied series takes the minimum again";
 }
 
-TEST(TraceRuns, SplitByColourAndReduceColumnsToTheSameCoverage) {
+TEST(TraceSegments, SameCoverageAndColourOrderWithFewerLines) {
     // Many samples per pixel column, with missing stretches, as on a whole-night window.
     const int n = 5000;
     const PlotArea area = MakePlotArea(300, 200, 30);
@@ -271,14 +271,16 @@ TEST(TraceRuns, SplitByColourAndReduceColumnsToTheSameCoverage) {
     const ChartPoint* points = s.GetPoints().data();
     const int* values = s.ShownValues();
     const int count = s.GetShownCount();
-    std::vector<TraceRun> runs;
-    BuildTraceRuns(points, values, count, runs);
+    std::vector<TraceSegment> lines;
+    BuildTraceSegments(points, values, count, lines);
 
-    // What a drawing covers, per colour: every lattice point on a vertical segment or at the
-    // end of a segment, and every segment between two columns.
+    // What a drawing covers, per colour: every lattice point on a vertical line or at the end
+    // of a line, and every line between two columns. Lines of zero length draw nothing.
     using Dots = std::set<std::tuple<bool, int, int>>;
     using Crossings = std::set<std::tuple<bool, int, int, int, int>>;
     auto cover = [](bool invalid, ChartPoint a, ChartPoint b, Dots& dots, Crossings& cross) {
+        if (a == b)
+            return;
         dots.insert({invalid, a.x, a.y});
         dots.insert({invalid, b.x, b.y});
         if (a.x != b.x)
@@ -287,30 +289,31 @@ TEST(TraceRuns, SplitByColourAndReduceColumnsToTheSameCoverage) {
             for (int y = std::min(a.y, b.y); y <= std::max(a.y, b.y); ++y)
                 dots.insert({invalid, a.x, y});
     };
-    Dots segDots, runDots;
-    Crossings segCross, runCross;
-    for (int k = 1; k < count; ++k)
+    Dots segDots, lineDots;
+    Crossings segCross, lineCross;
+    std::vector<bool> segColours, lineColours; // the colour sequence, runs collapsed
+    for (int k = 1; k < count; ++k) {
         cover(values[k] < 0, points[k - 1], points[k], segDots, segCross);
-    size_t runPoints = 0;
-    int colourChanges = 0;
-    for (size_t r = 0; r < runs.size(); ++r) {
-        ASSERT_GE(runs[r].points.size(), 2u);
-        if (r > 0) {
-            EXPECT_NE(runs[r].invalid, runs[r - 1].invalid);
-            ++colourChanges;
-        }
-        for (size_t i = 1; i < runs[r].points.size(); ++i)
-            cover(runs[r].invalid, runs[r].points[i - 1], runs[r].points[i], runDots, runCross);
-        runPoints += runs[r].points.size();
+        if (points[k - 1] != points[k] &&
+            (segColours.empty() || segColours.back() != (values[k] < 0)))
+            segColours.push_back(values[k] < 0);
     }
-    int segmentColourChanges = 0;
-    for (int k = 2; k < count; ++k)
-        segmentColourChanges += (values[k] < 0) != (values[k - 1] < 0);
-    EXPECT_EQ(colourChanges, segmentColourChanges);
-    EXPECT_EQ(segDots, runDots);
-    EXPECT_EQ(segCross, runCross);
-    EXPECT_LT(runPoints, static_cast<size_t>(count) / 4);
+    for (const TraceSegment& line : lines) {
+        EXPECT_NE(line.from, line.to);
+        cover(line.invalid, line.from, line.to, lineDots, lineCross);
+        if (lineColours.empty() || lineColours.back() != line.invalid)
+            lineColours.push_back(line.invalid);
+    }
+    EXPECT_EQ(segDots, lineDots);
+    EXPECT_EQ(segCross, lineCross);
+    EXPECT_EQ(segColours, lineColours);
+    EXPECT_LT(lines.size(), static_cast<size_t>(count) / 8);
 
-    BuildTraceRuns(points, values, 1, runs);
-    EXPECT_TRUE(runs.empty()) << "one point has no segment";
+    BuildTraceSegments(points, values, 1, lines);
+    EXPECT_TRUE(lines.empty()) << "one point has no segment";
+    const ChartPoint dot[3] = {{5, 5}, {5, 5}, {6, 9}};
+    const int dotValues[3] = {90, -90, 91};
+    BuildTraceSegments(dot, dotValues, 3, lines);
+    ASSERT_EQ(lines.size(), 1u) << "the zero-length grey segment is left out";
+    EXPECT_FALSE(lines[0].invalid);
 }
