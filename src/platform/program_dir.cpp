@@ -23,6 +23,8 @@ std::string ProgramDirectory() {
     return path.substr(0, cut);
 }
 
-bool ChangeWorkingDirectory(const std::string& dir) { return !dir.empty() && ::chdir(dir.c_str()) == 0; }
+bool ChangeWorkingDirectory(const std::string& dir) {
+    return !dir.empty() && ::chdir(dir.c_str()) == 0;
+}
 
 } // namespace platform

@@ -1,0 +1,50 @@
+#pragma once
+
+// Hand-made recording files for tests and benchmarks.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testfiles {
+
+inline void PutInt32(std::string& bytes, std::size_t at, std::int32_t value) {
+    const auto u = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>((u >> (8 * i)) & 0xFF);
+}
+
+/// One second of a hand-made recording.
+struct Pair {
+    std::uint8_t pulse;
+    std::uint8_t spo2;
+};
+
+/// A recording file: a header of headerSize bytes (344 or 664 layout, or any size field given
+/// by sizeField) claiming count samples, then records of recordSize bytes whose last two bytes
+/// are pulse and SpO2 (the other bytes 0xEE).
+inline std::string MakeRecording(std::size_t headerSize, std::int32_t count,
+                                 const std::vector<Pair>& samples, std::size_t recordSize = 2,
+                                 std::int32_t sizeField = -1) {
+    std::string bytes(headerSize, '\0');
+    PutInt32(bytes, 0, sizeField >= 0 ? sizeField : static_cast<std::int32_t>(headerSize));
+    PutInt32(bytes, 4, count);
+    for (const Pair& p : samples) {
+        std::string record(recordSize, '\xEE');
+        record[recordSize - 2] = static_cast<char>(p.pulse);
+        record[recordSize - 1] = static_cast<char>(p.spo2);
+        bytes += record;
+    }
+    return bytes;
+}
+
+/// n samples following a pattern that makes every position distinct enough to notice a shift.
+inline std::vector<Pair> Pattern(std::size_t n) {
+    std::vector<Pair> samples;
+    for (std::size_t i = 0; i < n; ++i)
+        samples.push_back({static_cast<std::uint8_t>(40 + i % 200),
+                           static_cast<std::uint8_t>(60 + (i * 7) % 41)});
+    return samples;
+}
+
+} // namespace testfiles
