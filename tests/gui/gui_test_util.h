@@ -3,11 +3,14 @@
 // Helpers for driving windows in the GUI tests.
 
 #include "app/message_box.h"
+#include "app/modal.h"
 
 #include <deque>
+#include <functional>
 #include <vector>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/window.h>
 
 namespace guitest {
@@ -36,6 +39,38 @@ public:
 private:
     std::deque<int> m_answers;
     std::vector<MessageRequest> m_messages;
+};
+
+/// Answers every dialog shown through ShowModalDialog while it lives: each dialog gets the next
+/// scripted step (which sets controls and clicks buttons); without a step it is cancelled.
+/// The dialog's return code is what the caller receives. Records the titles shown.
+class DialogDriver {
+public:
+    using Step = std::function<void(wxDialog&)>;
+    explicit DialogDriver(std::deque<Step> steps = {}) : m_steps(std::move(steps)) {
+        SetModalHook([this](wxDialog& dialog) {
+            m_titles.push_back(dialog.GetTitle());
+            dialog.SetReturnCode(0);
+            if (m_steps.empty()) {
+                FinishDialog(dialog, wxID_CANCEL);
+            } else {
+                const Step step = std::move(m_steps.front());
+                m_steps.pop_front();
+                step(dialog);
+            }
+            return dialog.GetReturnCode();
+        });
+    }
+    ~DialogDriver() { SetModalHook({}); }
+    DialogDriver(const DialogDriver&) = delete;
+    DialogDriver& operator=(const DialogDriver&) = delete;
+
+    /// Titles of the dialogs shown, in order.
+    const std::vector<wxString>& Titles() const { return m_titles; }
+
+private:
+    std::deque<Step> m_steps;
+    std::vector<wxString> m_titles;
 };
 
 /// The child of parent with the given window name, cast to T (null when missing or other type).
