@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace platform {
@@ -66,16 +65,11 @@ bool SerialDevice::Open(const std::string& path) {
     return true;
 }
 
-bool SerialDevice::ApplyLineSettings(uint32_t baud, uint8_t byteSize, uint8_t parity,
-                                     uint8_t stopBits) {
-    if (m_fd < 0)
-        return false;
+bool MakeLineSettings(termios& tio, uint32_t baud, uint8_t byteSize, uint8_t parity,
+                      uint8_t stopBits) {
     speed_t speed;
     if (!BaudConstant(baud, speed) || byteSize < 5 || byteSize > 8 || parity > kParitySpace ||
         stopBits > kTwoStopBits)
-        return false;
-    termios tio{};
-    if (::tcgetattr(m_fd, &tio) != 0)
         return false;
     tio.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
                                           ICRNL | IXON | IXOFF | IXANY | INPCK | IGNPAR);
@@ -107,7 +101,15 @@ bool SerialDevice::ApplyLineSettings(uint32_t baud, uint8_t byteSize, uint8_t pa
         tio.c_cflag |= CSTOPB;
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
-    if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0)
+    return ::cfsetispeed(&tio, speed) == 0 && ::cfsetospeed(&tio, speed) == 0;
+}
+
+bool SerialDevice::ApplyLineSettings(uint32_t baud, uint8_t byteSize, uint8_t parity,
+                                     uint8_t stopBits) {
+    termios tio{};
+    if (m_fd < 0 || ::tcgetattr(m_fd, &tio) != 0)
+        return false;
+    if (!MakeLineSettings(tio, baud, byteSize, parity, stopBits))
         return false;
     return ::tcsetattr(m_fd, TCSANOW, &tio) == 0;
 }
@@ -155,7 +157,7 @@ size_t SerialDevice::Write(const uint8_t* bytes, size_t length, int timeoutMs) {
         if (n < 0 && errno != EAGAIN)
             break;
         const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             break;
         pollfd p{m_fd, POLLOUT, 0};

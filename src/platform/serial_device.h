@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <termios.h>
 
 // The OS serial device under the serial port: a termios terminal opened read/write, exclusively,
 // non-blocking and raw. Parity and stop bits use the numbering of the port's callers.
@@ -22,6 +23,11 @@ constexpr uint8_t kTwoStopBits = 2;
 /// Device path of COM number com: the com-th USB serial device, DIR/ttyUSB(com-1), where DIR is
 /// $OXALUNE_DEV_DIR when set and not empty, else /dev. Empty for com < 1.
 std::string ComDevicePath(int32_t com);
+
+/// Changes tio into the raw line of ApplyLineSettings; false (tio unusable) for a rate, size,
+/// parity or stop-bit value out of range.
+bool MakeLineSettings(termios& tio, uint32_t baud, uint8_t byteSize, uint8_t parity,
+                      uint8_t stopBits);
 
 /// One open serial terminal. Not thread-safe: the serial port serialises its calls.
 class SerialDevice {

@@ -107,6 +107,15 @@ void CSampleStore::Clear() {
     m_excluded.clear();
 }
 
+int CSampleStore::RecordSizeFor(long long dataBytes, std::uint32_t count) {
+    const long long n = count;
+    for (int size : {2, 5, 6}) {
+        if (dataBytes == size * n)
+            return size;
+    }
+    return 0;
+}
+
 CSampleStore::LoadResult CSampleStore::LoadSamples(std::FILE* file, long headerSize,
                                                    std::uint32_t count) {
     m_count = 0;
@@ -115,16 +124,8 @@ CSampleStore::LoadResult CSampleStore::LoadSamples(std::FILE* file, long headerS
     const off_t length = ftello(file);
     if (length < 0)
         return LoadResult::ReadFailed;
-    const long long dataBytes = static_cast<long long>(length) - headerSize;
-    const long long n = count;
-    int recordSize = 0;
-    if (dataBytes == 2 * n)
-        recordSize = 2;
-    else if (dataBytes == 5 * n)
-        recordSize = 5;
-    else if (dataBytes == 6 * n)
-        recordSize = 6;
-    else
+    const int recordSize = RecordSizeFor(static_cast<long long>(length) - headerSize, count);
+    if (recordSize == 0)
         return LoadResult::Broken;
     // Pulse and SpO2 are the last two bytes of each record.
     const int pulseAt = recordSize - 2;

@@ -98,6 +98,9 @@ public:
         Broken,     ///< the file length fits no record layout ("Data file broken.")
         ReadFailed, ///< the file could not be read
     };
+    /// Record size (2, 5 or 6 bytes, tried in that order) for which dataBytes hold exactly count
+    /// records; 0 when none fits.
+    static int RecordSizeFor(long long dataBytes, std::uint32_t count);
     /// Reads count samples of the block after headerSize bytes; the record layout (2, 5 or 6
     /// bytes) is chosen by the file length. Grows the capacity to count when it is larger. On
     /// success runs Analyse; on failure the store is left empty.

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "recording/recording_header.h"
+#include "recording/sample_store.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+namespace recording {
+
+/// Closes a std::FILE when it goes out of scope.
+struct FileCloser {
+    void operator()(std::FILE* file) const {
+        if (file)
+            std::fclose(file);
+    }
+};
+using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
+
+/// Opens path with a std::fopen mode; null on failure (errno tells why).
+UniqueFile OpenFile(const std::filesystem::path& path, const char* mode);
+
+/// Outcome of reading a header.
+enum class HeaderResult {
+    Read,        ///< header read (an old one converted in memory)
+    FormatError, ///< header size neither 344 nor 664, or the file is shorter than its header
+    ReadFailed,  ///< the file could not be read
+};
+
+/// Reads the header at the start of file into header, converting a 344-byte one in memory
+/// (size becomes 664). sizeOnDisk receives the header size found in the file.
+HeaderResult ReadHeader(std::FILE* file, RecordingHeader& header, long& sizeOnDisk);
+
+/// How OpenRecording treats the file.
+enum class OpenMode {
+    /// Opened for reading and writing, as a reviewed file is; an old header is converted in the
+    /// file (through a temporary file renamed over it). A file that cannot be written is not
+    /// opened.
+    Review,
+    /// Only read; an old header is converted in memory and the file is never touched.
+    ReadOnly,
+};
+
+/// Outcome of OpenRecording.
+enum class OpenResult {
+    Opened,      ///< header and samples loaded and analysed
+    FormatError, ///< "File format error, can not open this file!" (text 10102)
+    Broken,      ///< the length fits no record layout: "Data file broken." (text 10116)
+    NotOpenable, ///< the file could not be opened, read or converted (error tells why)
+};
+
+/// What OpenRecording found besides its result.
+struct OpenDetails {
+    long headerSizeOnDisk = 0; ///< 344 or 664 once the header was read
+    int recordSize = 0;        ///< 2, 5 or 6 once the layout was found
+    std::error_code error;     ///< the system's reason for NotOpenable
+};
+
+/// Loads the recording at path into header and store (the store is cleared first when it holds
+/// samples). header is only replaced on success. Files with bad input are left as they were.
+OpenResult OpenRecording(const std::filesystem::path& path, OpenMode mode, RecordingHeader& header,
+                         CSampleStore& store, OpenDetails* details = nullptr);
+
+/// The message the program shows for a failed open; empty for Opened and NotOpenable.
+std::u16string OpenResultMessage(OpenResult result);
+
+/// Writes store and header as name.spoR (664-byte header, two-byte samples) and name.csv in
+/// dataDir (created when missing), name being fileName with the "_new_at_" suffix rule applied
+/// against existing files. Fills the header's sample count and start time. Returns the path
+/// without extension, or empty when nothing was written (empty store or name, or no file could
+/// be created). A file that fails half-way is removed.
+std::filesystem::path SaveRecording(const CSampleStore& store, RecordingHeader& header,
+                                    const std::filesystem::path& fileName,
+                                    const std::filesystem::path& dataDir = "Data");
+
+/// The CSV text of the store's samples: a "SPO2","PULSE" line, then one line per sample.
+std::string MakeCsvText(const CSampleStore& store);
+
+/// Rewrites the header of the recording at path (".spoR" appended unless the name ends in
+/// "spoR" or ".spo"), keeping its samples, through a temporary file renamed over it. False when
+/// the file cannot be opened for writing or does not start with a 344- or 664-byte header.
+bool WriteBackHeader(const std::filesystem::path& path, const RecordingHeader& header,
+                     std::error_code* error = nullptr);
+
+} // namespace recording

@@ -1,0 +1,378 @@
+#include "recording/recording_file.h"
+
+#include "test_files.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <regex>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace fs = std::filesystem;
+using namespace recording;
+using testfiles::MakeRecording;
+using testfiles::Pair;
+using testfiles::Pattern;
+using testfiles::ReadBytes;
+using testfiles::TempDir;
+using testfiles::WriteBytes;
+
+namespace {
+
+RecordingHeader SomeHeader() {
+    RecordingHeader h;
+    h.name = u"J\u00f6rg Example";
+    h.height = 181;
+    h.weight = 90;
+    h.age = 57;
+    h.sex = RecordingHeader::kSexMale;
+    h.comments = u"night 1, \u20ac";
+    return h;
+}
+
+std::string OldHeaderRecording(const std::vector<Pair>& samples, std::size_t recordSize) {
+    std::string bytes =
+        MakeRecording(344, static_cast<std::int32_t>(samples.size()), samples, recordSize);
+    const char start[] = "12/31/99 23:59:58";
+    std::memcpy(&bytes[8], start, sizeof start - 1);
+    bytes[40] = 'J';
+    bytes[41] = '\xE9'; // e acute in Windows-1252
+    testfiles::PutInt32(bytes, 72, 165);
+    testfiles::PutInt32(bytes, 84, 2);
+    std::memset(&bytes[88], 'c', 256); // comments without a terminating zero
+    return bytes;
+}
+
+// The old in-place conversion: the new header at offset 0, then the samples moved up by
+// 320 bytes in 320-byte chunks, each read before the write that would overwrite it.
+void ConvertInPlace(const fs::path& path, const RecordingHeader& header) {
+    UniqueFile f = OpenFile(path, "r+b");
+    ASSERT_TRUE(f);
+    fseeko(f.get(), 0, SEEK_END);
+    const long long length = ftello(f.get());
+    char a[320] = {}, b[320] = {};
+    char* bufA = a;
+    char* bufB = b;
+    fseeko(f.get(), 344, SEEK_SET);
+    std::size_t last = std::fread(bufA, 1, 320, f.get());
+    const auto bytes = header.Encode();
+    fseeko(f.get(), 0, SEEK_SET);
+    std::fwrite(bytes.data(), 1, bytes.size(), f.get());
+    long long writeAt = 664, readAt = 344 + static_cast<long long>(last);
+    while (last > 0) {
+        std::swap(bufA, bufB);
+        const std::size_t toWrite = last;
+        last = 0;
+        if (readAt < length) {
+            fseeko(f.get(), readAt, SEEK_SET);
+            last = std::fread(bufA, 1, 320, f.get());
+        }
+        fseeko(f.get(), writeAt, SEEK_SET);
+        std::fwrite(bufB, 1, toWrite, f.get());
+        writeAt += static_cast<long long>(toWrite);
+        readAt += static_cast<long long>(last);
+    }
+}
+
+void ExpectSamples(const CSampleStore& store, const std::vector<Pair>& samples) {
+    ASSERT_EQ(store.GetCount(), samples.size());
+    for (std::uint32_t i = 0; i < samples.size(); ++i) {
+        ASSERT_EQ(store.GetItem(i)->pulse, samples[i].pulse) << i;
+        ASSERT_EQ(store.GetItem(i)->spo2, samples[i].spo2) << i;
+    }
+}
+
+bool RunningAsRoot() {
+    return geteuid() == 0;
+}
+
+} // namespace
+
+TEST(RecordingFile, SaveThenOpenGivesSameHeaderAndSamples) {
+    TempDir dir;
+    CSampleStore store;
+    store.SetCreationTime(1709647629);
+    const auto samples = Pattern(1000);
+    for (const Pair& p : samples)
+        store.AppendSample(p.pulse, p.spo2);
+    RecordingHeader header = SomeHeader();
+    const fs::path saved = SaveRecording(store, header, "night", dir / "Data");
+    ASSERT_EQ(saved, dir / "Data" / "night");
+    EXPECT_EQ(header.sampleCount, 1000);
+    EXPECT_EQ(header.startTime, store.GetStartTimeText());
+    EXPECT_EQ(fs::file_size(saved.string() + ".spoR"), 664u + 2 * 1000);
+    EXPECT_EQ(ReadBytes(saved.string() + ".csv"), MakeCsvText(store));
+
+    for (OpenMode mode : {OpenMode::ReadOnly, OpenMode::Review}) {
+        CSampleStore reopened;
+        reopened.AppendSample(1, 1); // a store with data is cleared first
+        RecordingHeader read;
+        OpenDetails details;
+        ASSERT_EQ(OpenRecording(saved.string() + ".spoR", mode, read, reopened, &details),
+                  OpenResult::Opened);
+        EXPECT_EQ(read, header);
+        EXPECT_EQ(details.recordSize, 2);
+        EXPECT_EQ(details.headerSizeOnDisk, 664);
+        ExpectSamples(reopened, samples);
+        EXPECT_EQ(reopened.GetCleanSpO2().size(), 1000u); // analysed
+    }
+}
+
+TEST(RecordingFile, CsvTextByteForByte) {
+    CSampleStore store;
+    store.AppendSample(70, 97);
+    store.AppendSample(71, 96);
+    EXPECT_EQ(MakeCsvText(store), "\"SPO2\",\"PULSE\"\r\n\"97\",\"70\"\r\n\"96\",\"71\"\r\n");
+}
+
+TEST(RecordingFile, SaveNamesAgainstCollisionsAndSkipsEmptyStores) {
+    TempDir dir;
+    const fs::path data = dir / "Data";
+    CSampleStore store;
+    RecordingHeader header;
+    EXPECT_TRUE(SaveRecording(store, header, "night", data).empty());
+    EXPECT_FALSE(fs::exists(data / "night.spoR"));
+    store.AppendSample(70, 97);
+    EXPECT_TRUE(SaveRecording(store, header, "", data).empty());
+
+    EXPECT_EQ(SaveRecording(store, header, "night", data), data / "night");
+    const std::regex suffixed(".*/night_new_at__20[0-9]{12}");
+    const fs::path second = SaveRecording(store, header, "night", data);
+    EXPECT_TRUE(std::regex_match(second.string(), suffixed)) << second;
+    EXPECT_TRUE(fs::exists(second.string() + ".spoR"));
+    EXPECT_TRUE(fs::exists(second.string() + ".csv"));
+    // A name that already carries the suffix gets it replaced, not doubled.
+    const fs::path third = SaveRecording(store, header, second.filename(), data);
+    EXPECT_TRUE(std::regex_match(third.string(), suffixed)) << third;
+    EXPECT_NE(third, second);
+
+    // Only a .csv in the way also counts as a collision.
+    WriteBytes(data / "lonely.csv", "x");
+    EXPECT_NE(SaveRecording(store, header, "lonely", data), data / "lonely");
+    EXPECT_EQ(ReadBytes(data / "lonely.csv"), "x");
+}
+
+TEST(RecordingFile, SaveIntoDataPathThatIsAFileWritesNothing) {
+    TempDir dir;
+    WriteBytes(dir / "Data", "not a folder");
+    CSampleStore store;
+    store.AppendSample(70, 97);
+    RecordingHeader header;
+    EXPECT_TRUE(SaveRecording(store, header, "night", dir / "Data").empty());
+    EXPECT_EQ(ReadBytes(dir / "Data"), "not a folder");
+}
+
+TEST(RecordingFile, RecordLayoutChosenByFileLength) {
+    const auto samples = Pattern(7);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        OpenResult result;
+        int recordSize;
+    };
+    std::string tooLong = MakeRecording(664, 7, samples, 2) + "x";
+    std::string zeroWithData = MakeRecording(664, 0, samples, 2);
+    const Case cases[] = {
+        {"2-byte records", MakeRecording(664, 7, samples, 2), OpenResult::Opened, 2},
+        {"5-byte records", MakeRecording(664, 7, samples, 5), OpenResult::Opened, 5},
+        {"6-byte records", MakeRecording(664, 7, samples, 6), OpenResult::Opened, 6},
+        {"one byte too many", tooLong, OpenResult::Broken, 0},
+        {"count says zero, data follows", zeroWithData, OpenResult::Broken, 0},
+        {"negative count", MakeRecording(664, -2, {}, 2), OpenResult::Broken, 0},
+        {"count far beyond the data", MakeRecording(664, 0x7FFFFFFF, samples, 2),
+         OpenResult::Broken, 0},
+        {"header size 663", MakeRecording(664, 7, samples, 2, 663), OpenResult::FormatError, 0},
+        {"header size 0", MakeRecording(664, 7, samples, 2, 0), OpenResult::FormatError, 0},
+        {"empty file", "", OpenResult::FormatError, 0},
+        {"three bytes", std::string("\x98\x02\x00", 3), OpenResult::FormatError, 0},
+        {"shorter than its header", MakeRecording(664, 0, {}).substr(0, 600),
+         OpenResult::FormatError, 0},
+        {"old header cut short", MakeRecording(344, 0, {}).substr(0, 300), OpenResult::FormatError,
+         0},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const fs::path file = dir / "r.spo";
+        WriteBytes(file, c.bytes);
+        for (OpenMode mode : {OpenMode::ReadOnly, OpenMode::Review}) {
+            CSampleStore store;
+            RecordingHeader header = SomeHeader();
+            OpenDetails details;
+            EXPECT_EQ(OpenRecording(file, mode, header, store, &details), c.result) << c.what;
+            EXPECT_EQ(details.recordSize, c.recordSize) << c.what;
+            EXPECT_EQ(ReadBytes(file), c.bytes) << c.what << ": the file must not change";
+            if (c.result == OpenResult::Opened) {
+                ExpectSamples(store, samples);
+            } else {
+                EXPECT_EQ(store.GetCount(), 0u) << c.what;
+                EXPECT_EQ(header, SomeHeader()) << c.what;
+            }
+        }
+    }
+    EXPECT_EQ(OpenResultMessage(OpenResult::FormatError),
+              u"File format error, can not open this file!");
+    EXPECT_EQ(OpenResultMessage(OpenResult::Broken), u"Data file broken.");
+    EXPECT_EQ(OpenResultMessage(OpenResult::NotOpenable), u"");
+}
+
+TEST(RecordingFile, ZeroSampleRecordingOpensEmpty) {
+    TempDir dir;
+    WriteBytes(dir / "empty.spoR", MakeRecording(664, 0, {}));
+    CSampleStore store;
+    RecordingHeader header;
+    EXPECT_EQ(OpenRecording(dir / "empty.spoR", OpenMode::ReadOnly, header, store),
+              OpenResult::Opened);
+    EXPECT_EQ(store.GetCount(), 0u);
+    EXPECT_FALSE(store.GetAverageSpO2().has_value());
+}
+
+TEST(RecordingFile, CountBeyondCapacityGrowsTheStore) {
+    TempDir dir;
+    const auto samples = Pattern(CSampleStore::kDefaultCapacity + 5);
+    WriteBytes(dir / "long.spo",
+               MakeRecording(664, static_cast<std::int32_t>(samples.size()), samples, 2));
+    CSampleStore store;
+    RecordingHeader header;
+    ASSERT_EQ(OpenRecording(dir / "long.spo", OpenMode::ReadOnly, header, store),
+              OpenResult::Opened);
+    EXPECT_EQ(store.GetCapacity(), samples.size());
+    ExpectSamples(store, samples);
+    // Saving it again claims exactly what was written.
+    RecordingHeader saved;
+    const fs::path path = SaveRecording(store, saved, "long", dir / "Data");
+    EXPECT_EQ(saved.sampleCount, static_cast<std::int32_t>(samples.size()));
+    EXPECT_EQ(fs::file_size(path.string() + ".spoR"), 664 + 2 * samples.size());
+}
+
+TEST(RecordingFile, OldHeaderConvertsToTheSameBytesAsTheInPlaceShift) {
+    for (std::size_t n : {0u, 1u, 160u, 161u, 500u}) {
+        for (std::size_t recordSize : {2u, 5u}) {
+            TempDir dir;
+            const auto samples = Pattern(n);
+            const std::string old = OldHeaderRecording(samples, recordSize);
+            WriteBytes(dir / "old.spo", old);
+            WriteBytes(dir / "reference.spo", old);
+
+            // Viewing converts in memory only.
+            CSampleStore viewed;
+            RecordingHeader viewedHeader;
+            OpenDetails details;
+            ASSERT_EQ(
+                OpenRecording(dir / "old.spo", OpenMode::ReadOnly, viewedHeader, viewed, &details),
+                OpenResult::Opened);
+            EXPECT_EQ(details.headerSizeOnDisk, 344);
+            EXPECT_EQ(ReadBytes(dir / "old.spo"), old);
+            ExpectSamples(viewed, samples);
+            EXPECT_EQ(viewedHeader.size, 664);
+            EXPECT_EQ(viewedHeader.name, u"J\u00e9");
+            EXPECT_EQ(viewedHeader.startTime, u"12/31/99 23:59:58");
+            EXPECT_EQ(viewedHeader.height, 165);
+            EXPECT_EQ(viewedHeader.sex, 2);
+            EXPECT_EQ(viewedHeader.comments, std::u16string(255, u'c'));
+
+            CSampleStore store;
+            RecordingHeader header;
+            ASSERT_EQ(OpenRecording(dir / "old.spo", OpenMode::Review, header, store),
+                      OpenResult::Opened);
+            EXPECT_EQ(header, viewedHeader);
+            ExpectSamples(store, samples);
+            ConvertInPlace(
+                dir / "reference.spo",
+                RecordingHeader::DecodeOld(reinterpret_cast<const std::uint8_t*>(old.data())));
+            EXPECT_EQ(ReadBytes(dir / "old.spo"), ReadBytes(dir / "reference.spo"))
+                << n << " samples of " << recordSize;
+            EXPECT_EQ(fs::file_size(dir / "old.spo"), old.size() + 320);
+            EXPECT_FALSE(fs::exists(dir / "old.spo.tmp0"));
+
+            // Opened again it is a current file.
+            OpenDetails again;
+            ASSERT_EQ(OpenRecording(dir / "old.spo", OpenMode::Review, header, store, &again),
+                      OpenResult::Opened);
+            EXPECT_EQ(again.headerSizeOnDisk, 664);
+            EXPECT_EQ(header, viewedHeader);
+        }
+    }
+}
+
+TEST(RecordingFile, BrokenOldFileIsNotConverted) {
+    TempDir dir;
+    const std::string old = OldHeaderRecording(Pattern(10), 2) + "xyz";
+    WriteBytes(dir / "old.spo", old);
+    CSampleStore store;
+    RecordingHeader header;
+    EXPECT_EQ(OpenRecording(dir / "old.spo", OpenMode::Review, header, store), OpenResult::Broken);
+    EXPECT_EQ(ReadBytes(dir / "old.spo"), old);
+}
+
+TEST(RecordingFile, UnopenableFilesGiveTheSystemReason) {
+    TempDir dir;
+    CSampleStore store;
+    RecordingHeader header;
+    OpenDetails details;
+    EXPECT_EQ(OpenRecording(dir / "missing.spoR", OpenMode::ReadOnly, header, store, &details),
+              OpenResult::NotOpenable);
+    EXPECT_EQ(details.error, std::errc::no_such_file_or_directory);
+    fs::create_directories(dir / "folder.spoR");
+    EXPECT_EQ(OpenRecording(dir / "folder.spoR", OpenMode::ReadOnly, header, store, &details),
+              OpenResult::NotOpenable);
+    EXPECT_TRUE(details.error);
+}
+
+TEST(RecordingFile, ReadOnlyOldFileIsNeitherConvertedNorOpenedForReview) {
+    if (RunningAsRoot())
+        GTEST_SKIP() << "file permissions do not bind the super-user";
+    TempDir dir;
+    const std::string old = OldHeaderRecording(Pattern(10), 2);
+    WriteBytes(dir / "old.spo", old);
+    fs::permissions(dir / "old.spo", fs::perms::owner_read);
+    CSampleStore store;
+    RecordingHeader header;
+    EXPECT_EQ(OpenRecording(dir / "old.spo", OpenMode::Review, header, store),
+              OpenResult::NotOpenable);
+    EXPECT_EQ(ReadBytes(dir / "old.spo"), old);
+    EXPECT_EQ(OpenRecording(dir / "old.spo", OpenMode::ReadOnly, header, store),
+              OpenResult::Opened);
+
+    // A writable file in a folder where nothing can be created stays as it was.
+    fs::permissions(dir / "old.spo", fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(OpenRecording(dir / "old.spo", OpenMode::Review, header, store),
+              OpenResult::NotOpenable);
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    EXPECT_EQ(ReadBytes(dir / "old.spo"), old);
+}
+
+TEST(RecordingFile, WriteBackHeaderKeepsSamples) {
+    TempDir dir;
+    const auto samples = Pattern(300);
+    const std::string original = MakeRecording(664, 300, samples, 2);
+    WriteBytes(dir / "night.spoR", original);
+    fs::permissions(dir / "night.spoR",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    RecordingHeader edited = SomeHeader();
+    edited.sampleCount = 300;
+    EXPECT_TRUE(WriteBackHeader(dir / "night", edited)); // ".spoR" appended
+    const std::string after = ReadBytes(dir / "night.spoR");
+    const auto encoded = edited.Encode();
+    EXPECT_EQ(after.substr(0, 664), std::string(encoded.begin(), encoded.end()));
+    EXPECT_EQ(after.substr(664), original.substr(664));
+    EXPECT_EQ(fs::status(dir / "night.spoR").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    // An old file keeps its ".spo" name and gets the current header.
+    WriteBytes(dir / "old.spo", OldHeaderRecording(samples, 2));
+    EXPECT_TRUE(WriteBackHeader(dir / "old.spo", edited));
+    CSampleStore store;
+    RecordingHeader read;
+    ASSERT_EQ(OpenRecording(dir / "old.spo", OpenMode::ReadOnly, read, store), OpenResult::Opened);
+    EXPECT_EQ(read, edited);
+    ExpectSamples(store, samples);
+
+    // Files that are not recordings are left alone.
+    WriteBytes(dir / "other.spoR", "hello world");
+    EXPECT_FALSE(WriteBackHeader(dir / "other.spoR", edited));
+    EXPECT_EQ(ReadBytes(dir / "other.spoR"), "hello world");
+    EXPECT_FALSE(WriteBackHeader(dir / "missing.spoR", edited));
+    EXPECT_FALSE(fs::exists(dir / "missing.spoR"));
+}
