@@ -1,6 +1,7 @@
 #include "recording/recording_file.h"
 
-#include "test_files.h"
+#include "../support/recording_files.h"
+#include "temp_dir.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -14,9 +15,9 @@ using namespace recording;
 using testfiles::MakeRecording;
 using testfiles::Pair;
 using testfiles::Pattern;
-using testfiles::ReadBytes;
-using testfiles::TempDir;
-using testfiles::WriteBytes;
+using testutil::ReadBytes;
+using testutil::TempDir;
+using testutil::WriteBytes;
 
 namespace {
 
@@ -336,10 +337,10 @@ TEST(RecordingFile, ReadOnlyOldFileIsNeitherConvertedNorOpenedForReview) {
 
     // A writable file in a folder where nothing can be created stays as it was.
     fs::permissions(dir / "old.spo", fs::perms::owner_read | fs::perms::owner_write);
-    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_EQ(OpenRecording(dir / "old.spo", OpenMode::Review, header, store),
               OpenResult::NotOpenable);
-    fs::permissions(dir.path(), fs::perms::owner_all);
+    fs::permissions(dir.Path(), fs::perms::owner_all);
     EXPECT_EQ(ReadBytes(dir / "old.spo"), old);
 }
 

@@ -1,0 +1,99 @@
+#include "report/report_render.h"
+
+#include "report/report_page.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <cmath>
+#include <memory>
+#include <wx/dcgraph.h>
+#include <wx/graphics.h>
+
+namespace report {
+
+namespace {
+
+using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+using Context = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
+
+/// Draws one page on cr: the logical page is pageWidth x pageHeight, scaled by scale to the
+/// surface. A wxGCDC on a cairo surface knows no size of its own, so the scale comes from the
+/// paper, not from the DC.
+void DrawOnCairo(cairo_t* cr, double scale, int pageWidth, int pageHeight, int type, int page,
+                 bool colour, const ReportInputs& inputs) {
+    wxGraphicsContext* gc =
+        wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(cr);
+    wxGCDC dc(gc);
+    dc.SetUserScale(scale, scale);
+    DrawReportPage(type, dc, wxRect(0, 0, pageWidth, pageHeight), colour, page, inputs);
+}
+
+std::string CairoError(cairo_status_t status) {
+    return cairo_status_to_string(status);
+}
+
+} // namespace
+
+int PaperPixels(double millimetres, int dpi) {
+    return static_cast<int>(std::lround(millimetres / 25.4 * dpi));
+}
+
+bool RenderReportPdf(const std::string& path, int type, const std::vector<int>& pages, bool colour,
+                     const ReportInputs& inputs, std::string& error) {
+    const double widthPt = kPaperWidthMm / 25.4 * 72.0;
+    const double heightPt = kPaperHeightMm / 25.4 * 72.0;
+    Surface surface(cairo_pdf_surface_create(path.c_str(), widthPt, heightPt),
+                    cairo_surface_destroy);
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+        error = CairoError(cairo_surface_status(surface.get()));
+        return false;
+    }
+    const int pageWidth = PaperPixels(kPaperWidthMm, kPdfLogicalDpi);
+    const int pageHeight = PaperPixels(kPaperHeightMm, kPdfLogicalDpi);
+    const double scale = 72.0 / kPdfLogicalDpi;
+    {
+        Context cr(cairo_create(surface.get()), cairo_destroy);
+        for (int page : pages) {
+            cairo_save(cr.get());
+            DrawOnCairo(cr.get(), scale, pageWidth, pageHeight, type, page, colour, inputs);
+            cairo_restore(cr.get());
+            cairo_show_page(cr.get());
+        }
+        if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
+            error = CairoError(cairo_status(cr.get()));
+            return false;
+        }
+    }
+    cairo_surface_finish(surface.get());
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+        error = CairoError(cairo_surface_status(surface.get()));
+        return false;
+    }
+    return true;
+}
+
+bool RenderReportPng(const std::string& path, int type, int pageNumber, bool colour, int dpi,
+                     const ReportInputs& inputs, std::string& error) {
+    const int width = PaperPixels(kPaperWidthMm, dpi);
+    const int height = PaperPixels(kPaperHeightMm, dpi);
+    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height),
+                    cairo_surface_destroy);
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+        error = CairoError(cairo_surface_status(surface.get()));
+        return false;
+    }
+    {
+        Context cr(cairo_create(surface.get()), cairo_destroy);
+        cairo_set_source_rgb(cr.get(), 1, 1, 1);
+        cairo_paint(cr.get());
+        DrawOnCairo(cr.get(), 1.0, width, height, type, pageNumber, colour, inputs);
+    }
+    const cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.c_str());
+    if (status != CAIRO_STATUS_SUCCESS) {
+        error = CairoError(status);
+        return false;
+    }
+    return true;
+}
+
+} // namespace report
