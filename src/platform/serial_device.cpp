@@ -7,6 +7,8 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace platform {
@@ -34,6 +36,15 @@ bool BaudConstant(uint32_t baud, speed_t& speed) {
         }
     }
     return false;
+}
+
+/// True for the terminal side of a pseudo-terminal (Unix 98 numbering).
+bool IsPseudoTerminal(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode))
+        return false;
+    const unsigned deviceMajor = major(info.st_rdev);
+    return deviceMajor >= 136 && deviceMajor <= 143;
 }
 
 } // namespace
@@ -111,7 +122,14 @@ bool SerialDevice::ApplyLineSettings(uint32_t baud, uint8_t byteSize, uint8_t pa
         return false;
     if (!MakeLineSettings(tio, baud, byteSize, parity, stopBits))
         return false;
-    return ::tcsetattr(m_fd, TCSANOW, &tio) == 0;
+    if (::tcsetattr(m_fd, TCSANOW, &tio) == 0)
+        return true;
+    // A pseudo-terminal (a simulated device) has no parity nor byte size: it keeps 8 bits
+    // without parity, which the C library reports as a failure. The rest must have been applied.
+    termios applied{};
+    return errno == EINVAL && IsPseudoTerminal(m_fd) && ::tcgetattr(m_fd, &applied) == 0 &&
+           ::cfgetospeed(&applied) == ::cfgetospeed(&tio) && applied.c_iflag == tio.c_iflag &&
+           applied.c_lflag == tio.c_lflag;
 }
 
 bool SerialDevice::Purge() {

@@ -1,0 +1,242 @@
+#include "device/device_session.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "device/device_texts.h"
+#include "i18n/texts.h"
+#include "recording/sample_store.h"
+
+namespace device {
+
+const uint8_t kRequestCommand[2] = {0xF5, 0xF5};
+const uint8_t kStopCommand[3] = {0xF6, 0xF6, 0xF6};
+
+namespace {
+
+constexpr int kTextPleaseWait = 10037;
+constexpr int kTextRemainingTime = 10036;
+constexpr int kTextReceivingData = 10040;
+constexpr int kTextDeviceConnected = 10042;
+constexpr int kTextWaitingForData = 10043;
+
+/// Byte count announced by a size frame: 18 bits over its three bytes.
+uint32_t SizeFrameByteCount(const uint8_t* frame) {
+    return (static_cast<uint32_t>(frame[0] & 0x0F) << 14) |
+           (static_cast<uint32_t>(frame[1] & 0x7F) << 7) | frame[2];
+}
+
+} // namespace
+
+int TimerInterval(DeviceTimer timer) {
+    switch (timer) {
+    case DeviceTimer::kDataTimeout:
+        return 3000;
+    case DeviceTimer::kProgress:
+    case DeviceTimer::kRequest:
+        return 2000;
+    }
+    return 2000;
+}
+
+DeviceSession::DeviceSession(int32_t slotIndex, CSampleStore& store, DeviceSessionHost& host)
+    : m_slotIndex(slotIndex), m_store(store), m_host(host), m_receiveBuffer(kReceiveCapacity) {}
+
+DeviceSession::~DeviceSession() {
+    // The receive thread ends before the buffer and the lock it uses go away.
+    m_port.reset();
+}
+
+int32_t DeviceSession::Connect(int32_t com, uint32_t baud, PortEventSink* sink) {
+    if (m_port || m_connected)
+        return 0;
+    {
+        // Bytes left from an earlier session belong to no recording of this one.
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_receiveFill = 0;
+        m_acceptingBytes = true;
+    }
+    auto port = std::make_unique<CSerialPort>(m_slotIndex, com, sink ? sink : this, baud);
+    if (!port->IsOpen())
+        return -1;
+    m_port = std::move(port);
+    m_comNumber = com;
+    m_lastSavedPath.clear();
+    m_expectedByteCount = 0;
+    m_progressTicks = 0;
+    m_connected = true;
+    m_host.StartTimer(DeviceTimer::kRequest);
+    m_awaitingFirstFrame = true;
+    m_host.ShowStatusLines({GetText(kTextDeviceConnected), GetText(kTextWaitingForData)});
+    return 1;
+}
+
+void DeviceSession::TakeBytes(const uint8_t* data, int32_t count) {
+    bool queue = false;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_acceptingBytes || !data || count <= 0)
+            return;
+        const int32_t room = kReceiveCapacity - m_receiveFill;
+        const int32_t taken = std::min(count, room);
+        if (taken > 0) {
+            std::memcpy(m_receiveBuffer.data() + m_receiveFill, data, static_cast<size_t>(taken));
+            m_receiveFill += taken;
+        }
+        queue = m_receiveFill >= 3;
+    }
+    if (queue)
+        m_host.QueueParse();
+}
+
+bool DeviceSession::Parse() {
+    if (!m_connected)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        int32_t p = 0;
+        while (m_receiveFill >= p + 3) {
+            const uint8_t* frame = m_receiveBuffer.data() + p;
+            switch (m_store.FeedFrame(frame)) {
+            case CSampleStore::SampleAdded:
+                p += 3;
+                m_awaitingFirstFrame = false;
+                m_host.StartTimer(DeviceTimer::kDataTimeout);
+                break;
+            case CSampleStore::RecordingEnded: {
+                p += 3;
+                const std::u16string path = m_host.SaveRecording();
+                if (!path.empty())
+                    m_lastSavedPath = path;
+                m_expectedByteCount = 0;
+                m_store.Clear();
+                m_host.ResetView(true);
+                break;
+            }
+            case CSampleStore::RecordingStarted:
+                m_awaitingFirstFrame = false;
+                p += 3;
+                m_expectedByteCount = 0;
+                m_host.ShowStatusLines(
+                    {GetText(kTextReceivingData), GetText(kTextPleaseWait), std::u16string()});
+                m_host.StartTimer(DeviceTimer::kProgress);
+                break;
+            case CSampleStore::SizeFrame:
+                if (m_expectedByteCount == 0 && m_store.GetCount() == 0)
+                    m_expectedByteCount = SizeFrameByteCount(frame);
+                m_awaitingFirstFrame = false;
+                p += 3;
+                break;
+            default:
+                // No frame starts here: look for the next boundary.
+                p += 1;
+                break;
+            }
+        }
+        if (p > 0) {
+            std::memmove(m_receiveBuffer.data(), m_receiveBuffer.data() + p,
+                         static_cast<size_t>(m_receiveFill - p));
+            m_receiveFill -= p;
+        }
+    }
+    return m_expectedByteCount != 0 &&
+           static_cast<uint64_t>(m_store.GetCount()) * 3 >= m_expectedByteCount;
+}
+
+void DeviceSession::OnRequestTimer() {
+    if (m_connected && m_awaitingFirstFrame && m_port)
+        m_port->SendData(kRequestCommand, sizeof kRequestCommand);
+}
+
+void DeviceSession::OnProgressTimer() {
+    uint32_t count;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        count = m_store.GetCount();
+    }
+    if (!m_connected || count == 0)
+        return;
+    m_progressTicks += m_expectedByteCount != 0 ? 2 : 1;
+    m_host.ShowStatusLines(ProgressLines(m_expectedByteCount, m_progressTicks, count));
+}
+
+std::vector<std::u16string> DeviceSession::ProgressLines(uint32_t expected, int32_t ticks,
+                                                         uint32_t sampleCount) {
+    if (expected == 0) {
+        const int32_t dots = (ticks % 7 + 7) % 7 + 1;
+        return {GetText(kTextReceivingData), GetText(kTextPleaseWait) + std::u16string(dots, u'.'),
+                std::u16string()};
+    }
+    const int64_t received = 3 * static_cast<int64_t>(sampleCount);
+    const int64_t percent = received * 100 / expected;
+    const int64_t remaining =
+        received > 0 ? ticks * std::max<int64_t>(expected - received, 0) / received : 0;
+    std::u16string bar = FormatInts(u"%02d%%  [", {percent});
+    const int64_t full = percent / 4;
+    bar.append(static_cast<size_t>(std::max<int64_t>(full, 0)), u'>');
+    if (full <= 24)
+        bar.append(static_cast<size_t>(25 - std::max<int64_t>(full, 0)), u'=');
+    bar += u']';
+    return {GetText(kTextReceivingData), bar,
+            FormatInts(GetText(kTextRemainingTime), {remaining / 60, remaining % 60})};
+}
+
+void DeviceSession::SetAccepting(bool accepting) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_acceptingBytes = accepting;
+}
+
+void DeviceSession::BeginFinish() {
+    SetAccepting(false);
+    m_awaitingFirstFrame = false;
+    m_host.StopTimer(DeviceTimer::kRequest);
+    m_host.ClearStatusLines();
+    m_host.StopTimer(DeviceTimer::kDataTimeout);
+    m_host.StopTimer(DeviceTimer::kProgress);
+    m_progressTicks = 0;
+}
+
+void DeviceSession::EndFinish() {
+    SetAccepting(true);
+}
+
+void DeviceSession::ClosePort() {
+    if (!m_port)
+        return;
+    SetAccepting(false);
+    // Neither the stop command nor the port's end may wait under the slot lock: both wait for
+    // the receive thread, which may be waiting for that lock.
+    m_port->SendData(kStopCommand, sizeof kStopCommand);
+    m_port.reset();
+    SetAccepting(true);
+    m_connected = false;
+    // A session closed by the user or at exit never went through BeginFinish.
+    m_host.StopTimer(DeviceTimer::kRequest);
+    m_host.StopTimer(DeviceTimer::kDataTimeout);
+    m_host.StopTimer(DeviceTimer::kProgress);
+    const std::u16string path = m_host.SaveRecording();
+    if (!path.empty())
+        m_lastSavedPath = path;
+    m_store.Clear();
+    m_host.ResetView(false);
+}
+
+int32_t DeviceSession::GetReceiveFill() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_receiveFill;
+}
+
+void DeviceSession::ResumeAfterWaitError() {
+    if (m_port)
+        m_port->ResumeAfterWaitError();
+}
+
+void DeviceSession::OnPortData(int32_t, const uint8_t* data, int32_t count) {
+    TakeBytes(data, count);
+}
+
+void DeviceSession::OnWaitError(int32_t) {
+    m_host.OnWaitError();
+}
+
+} // namespace device

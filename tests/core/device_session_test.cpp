@@ -1,0 +1,316 @@
+#include "device/device_session.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <map>
+
+#include "../support/fake_sysfs.h"
+#include "../support/pty_device.h"
+#include "device/device_texts.h"
+#include "recording/sample_store.h"
+
+namespace {
+
+using device::DeviceSession;
+using device::DeviceTimer;
+using testsupport::PtyDevice;
+using testsupport::TempDir;
+using Bytes = std::vector<uint8_t>;
+using Lines = std::vector<std::u16string>;
+
+/// Records what the session asks of its owner.
+class FakeHost : public device::DeviceSessionHost {
+public:
+    explicit FakeHost(CSampleStore& store) : m_store(store) {}
+
+    void QueueParse() override { ++parsesQueued; }
+    void StartTimer(DeviceTimer timer) override {
+        running[timer] = true;
+        ++starts[timer];
+    }
+    void StopTimer(DeviceTimer timer) override { running[timer] = false; }
+    void ShowStatusLines(const Lines& shown) override { lines = shown; }
+    void ClearStatusLines() override { lines.clear(); }
+    void ResetView(bool clearMessages) override {
+        resets.push_back(clearMessages);
+        if (clearMessages)
+            lines.clear();
+    }
+    std::u16string SaveRecording() override {
+        if (m_store.GetCount() == 0)
+            return {};
+        std::vector<Sample> samples;
+        for (uint32_t i = 0; i < m_store.GetCount(); ++i)
+            samples.push_back(*m_store.GetItem(i));
+        saved.push_back(samples);
+        return u"Data/rec" + std::u16string(saved.size(), u'+');
+    }
+
+    int parsesQueued = 0;
+    std::map<DeviceTimer, bool> running;
+    std::map<DeviceTimer, int> starts;
+    Lines lines;
+    std::vector<bool> resets;
+    std::vector<std::vector<Sample>> saved;
+
+private:
+    CSampleStore& m_store;
+};
+
+/// A session connected to a pseudo-terminal at COM 1.
+class ConnectedSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("OXALUNE_DEV_DIR", m_dir.Path().c_str(), 1);
+        m_pty = std::make_unique<PtyDevice>(m_dir.Path(), 0);
+        ASSERT_EQ(session.Connect(1, 19200), 1);
+    }
+    void TearDown() override { ::unsetenv("OXALUNE_DEV_DIR"); }
+
+    /// Delivers bytes as the receive handler would (in chunks of at most 32) and parses.
+    bool Feed(const Bytes& bytes) {
+        for (size_t i = 0; i < bytes.size(); i += 32)
+            session.TakeBytes(bytes.data() + i,
+                              static_cast<int32_t>(std::min<size_t>(32, bytes.size() - i)));
+        return session.Parse();
+    }
+    static Bytes Data(int pulse, int spo2) {
+        return {static_cast<uint8_t>(0xF0 | ((pulse >> 7) & 1)),
+                static_cast<uint8_t>(0x80 | (pulse & 0x7F)), static_cast<uint8_t>(spo2 & 0x7F)};
+    }
+    static Bytes Cat(std::initializer_list<Bytes> parts) {
+        Bytes all;
+        for (const auto& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    }
+
+    TempDir m_dir;
+    std::unique_ptr<PtyDevice> m_pty;
+    CSampleStore store;
+    FakeHost host{store};
+    DeviceSession session{0, store, host};
+};
+
+const Bytes kHeader1030 = {0xF2, 0x8A, 0x1E};
+
+TEST_F(ConnectedSession, ConnectShowsWaitingAndStartsRequesting) {
+    EXPECT_TRUE(session.IsConnected());
+    EXPECT_TRUE(session.IsAwaitingFirstFrame());
+    EXPECT_TRUE(host.running[DeviceTimer::kRequest]);
+    EXPECT_EQ(host.lines, (Lines{u"Device connected : ", u"waiting for data ..."}));
+    EXPECT_EQ(session.Connect(1, 19200), 0) << "a port is already open";
+
+    // No frame yet: every tick asks again; the first frame taken ends that.
+    session.OnRequestTimer();
+    session.OnRequestTimer();
+    EXPECT_EQ(m_pty->Receive(4), (Bytes{0xF5, 0xF5, 0xF5, 0xF5}));
+    EXPECT_FALSE(Feed(kHeader1030));
+    EXPECT_FALSE(session.IsAwaitingFirstFrame());
+    session.OnRequestTimer();
+    EXPECT_TRUE(m_pty->Receive(1, 100).empty());
+}
+
+TEST_F(ConnectedSession, ParsesHeaderAndDataFrames) {
+    Feed(Cat({kHeader1030, {0xF0, 0x85, 0x62, 0xF1, 0x85, 0x62}}));
+    EXPECT_TRUE(store.HasHeader());
+    EXPECT_EQ(store.GetHeaderHour(), 10);
+    EXPECT_EQ(store.GetHeaderMinute(), 30);
+    ASSERT_EQ(store.GetCount(), 2u);
+    EXPECT_EQ(store.GetItem(0)->pulse, 5);
+    EXPECT_EQ(store.GetItem(0)->spo2, 98);
+    EXPECT_EQ(store.GetItem(1)->pulse, 133);
+    EXPECT_EQ(store.GetItem(1)->spo2, 98);
+    EXPECT_EQ(host.lines, (Lines{u"Receiving data", u"Please wait ", u""}));
+    EXPECT_TRUE(host.running[DeviceTimer::kProgress]);
+    EXPECT_EQ(host.starts[DeviceTimer::kDataTimeout], 2) << "restarted for every sample";
+    EXPECT_EQ(session.GetReceiveFill(), 0);
+    EXPECT_GT(host.parsesQueued, 0);
+}
+
+TEST_F(ConnectedSession, FindsFramesAgainAfterNoiseAndSplits) {
+    // Data before any header is not taken, nor does it stop the requests.
+    Feed(Data(70, 97));
+    EXPECT_EQ(store.GetCount(), 0u);
+    EXPECT_TRUE(session.IsAwaitingFirstFrame());
+    Feed(Cat({{0x00}, kHeader1030, {0x00, 0xFF}, Data(70, 97), {0x85}, Data(71, 96)}));
+    EXPECT_EQ(store.GetCount(), 2u);
+    // A frame split over two deliveries waits for its last byte.
+    Feed({0xF0, 0x85});
+    EXPECT_EQ(store.GetCount(), 2u);
+    EXPECT_EQ(session.GetReceiveFill(), 2);
+    Feed({0x62});
+    ASSERT_EQ(store.GetCount(), 3u);
+    EXPECT_EQ(store.GetItem(2)->pulse, 5);
+    EXPECT_EQ(store.GetItem(0)->pulse, 70);
+    EXPECT_EQ(store.GetItem(1)->spo2, 96);
+}
+
+TEST_F(ConnectedSession, SizeFrameAnnouncesTheEnd) {
+    EXPECT_FALSE(Feed({0x80, 0x82, 0x68})); // 360 bytes: 120 samples
+    EXPECT_EQ(session.GetExpectedByteCount(), 360u);
+    EXPECT_FALSE(session.IsAwaitingFirstFrame()) << "a size frame also counts as an answer";
+    Feed(kHeader1030);
+    EXPECT_EQ(session.GetExpectedByteCount(), 0u) << "a header frame clears it";
+    EXPECT_FALSE(Feed({0x80, 0x82, 0x68}));
+    EXPECT_EQ(session.GetExpectedByteCount(), 360u) << "on an empty store it counts";
+    EXPECT_FALSE(Feed({0x83, 0x80, 0x00})) << "a second size frame is ignored";
+    EXPECT_EQ(session.GetExpectedByteCount(), 360u);
+    for (int i = 0; i < 119; ++i)
+        ASSERT_FALSE(Feed(Data(60 + i % 50, 95))) << i;
+    EXPECT_FALSE(Feed({0x81, 0x80, 0x00})) << "a size frame after samples is ignored";
+    EXPECT_EQ(session.GetExpectedByteCount(), 360u);
+    EXPECT_TRUE(Feed(Data(61, 94))) << "complete at the 120th sample";
+}
+
+TEST_F(ConnectedSession, LargestSizeFrame) {
+    Feed({0x83, 0x80, 0x00});
+    EXPECT_EQ(session.GetExpectedByteCount(), 49152u);
+    session.ClosePort();
+    ASSERT_EQ(session.Connect(1, 19200), 1);
+    Feed({0x8F, 0xFF, 0x7F});
+    EXPECT_EQ(session.GetExpectedByteCount(), 262143u);
+}
+
+TEST_F(ConnectedSession, HeaderAfterSamplesSavesAndStartsOver) {
+    Bytes stream = kHeader1030;
+    for (int i = 0; i < 5; ++i)
+        stream = Cat({stream, Data(80 + i, 90 + i)});
+    Feed(Cat({stream, kHeader1030, Data(99, 99)}));
+    ASSERT_EQ(host.saved.size(), 1u);
+    ASSERT_EQ(host.saved[0].size(), 5u);
+    EXPECT_EQ(host.saved[0][4].pulse, 84);
+    EXPECT_EQ(host.saved[0][4].spo2, 94);
+    EXPECT_EQ(session.GetLastSavedPath(), u"Data/rec+");
+    EXPECT_EQ(host.resets, (std::vector<bool>{true}));
+    EXPECT_EQ(store.GetCount(), 0u) << "the ending header is consumed; data waits for a new one";
+    Feed(Cat({kHeader1030, Data(70, 97)}));
+    EXPECT_EQ(store.GetCount(), 1u);
+}
+
+TEST_F(ConnectedSession, ExcessBytesAreDroppedAndClosingStopsAccepting) {
+    const Bytes junk(DeviceSession::kReceiveCapacity + 100, 0x00);
+    for (size_t i = 0; i < junk.size(); i += 32)
+        session.TakeBytes(junk.data() + i,
+                          static_cast<int32_t>(std::min<size_t>(32, junk.size() - i)));
+    EXPECT_EQ(session.GetReceiveFill(), DeviceSession::kReceiveCapacity);
+    session.Parse();
+    EXPECT_EQ(session.GetReceiveFill(), 2) << "two bytes may still start a frame";
+    session.TakeBytes(nullptr, -1);
+    EXPECT_EQ(session.GetReceiveFill(), 2);
+
+    session.BeginFinish();
+    session.TakeBytes(kHeader1030.data(), 3);
+    EXPECT_EQ(session.GetReceiveFill(), 2) << "not accepting while finishing";
+    for (const auto timer :
+         {DeviceTimer::kRequest, DeviceTimer::kProgress, DeviceTimer::kDataTimeout})
+        EXPECT_FALSE(host.running[timer]);
+    EXPECT_TRUE(host.lines.empty());
+    session.EndFinish();
+    session.TakeBytes(kHeader1030.data(), 3);
+    EXPECT_EQ(session.GetReceiveFill(), 5);
+}
+
+TEST_F(ConnectedSession, CloseSendsStopSavesAndEmptiesTheStore) {
+    Feed(Cat({kHeader1030, Data(70, 97), Data(71, 96)}));
+    session.ClosePort();
+    EXPECT_EQ(m_pty->Receive(3), (Bytes{0xF6, 0xF6, 0xF6}));
+    EXPECT_FALSE(session.HasPort());
+    EXPECT_FALSE(session.IsConnected());
+    ASSERT_EQ(host.saved.size(), 1u);
+    EXPECT_EQ(host.saved[0].size(), 2u);
+    EXPECT_EQ(session.GetLastSavedPath(), u"Data/rec+");
+    EXPECT_EQ(store.GetCount(), 0u);
+    EXPECT_EQ(host.resets, (std::vector<bool>{false}));
+    EXPECT_FALSE(session.Parse()) << "no session: nothing is parsed";
+}
+
+TEST_F(ConnectedSession, FullStoreRefusesFurtherSamplesAndKeepsTheRest) {
+    Feed(kHeader1030);
+    const uint32_t capacity = store.GetCapacity();
+    Bytes block;
+    for (int i = 0; i < 1000; ++i)
+        block = Cat({block, Data(60, 90)});
+    for (uint32_t sent = 0; sent < capacity + 500; sent += 1000)
+        Feed(block);
+    EXPECT_EQ(store.GetCount(), capacity);
+    const int timeouts = host.starts[DeviceTimer::kDataTimeout];
+    Feed(block);
+    EXPECT_EQ(host.starts[DeviceTimer::kDataTimeout], timeouts)
+        << "refused samples do not keep the session alive";
+    session.ClosePort();
+    ASSERT_EQ(host.saved.size(), 1u);
+    EXPECT_EQ(host.saved[0].size(), capacity);
+}
+
+TEST(DeviceSessionConnect, MissingPortIsReported) {
+    TempDir dir;
+    ::setenv("OXALUNE_DEV_DIR", dir.Path().c_str(), 1);
+    CSampleStore store;
+    FakeHost host(store);
+    DeviceSession session(0, store, host);
+    EXPECT_EQ(session.Connect(7, 19200), -1);
+    EXPECT_FALSE(session.HasPort());
+    EXPECT_FALSE(session.IsConnected());
+    EXPECT_TRUE(host.running.empty());
+    EXPECT_TRUE(host.lines.empty());
+    EXPECT_EQ(device::CantOpenComText(7), u"Can't open COM 7 ! ");
+    ::unsetenv("OXALUNE_DEV_DIR");
+}
+
+TEST(DeviceSessionProgress, Lines) {
+    struct Case {
+        uint32_t expected;
+        int32_t ticks;
+        uint32_t count;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {3000,
+         20,
+         500,
+         {u"Receiving data", u"50%  [>>>>>>>>>>>>=============]",
+          u"Remaining time :  0 min 20 sec."}},
+        {360,
+         2,
+         120,
+         {u"Receiving data", u"100%  [>>>>>>>>>>>>>>>>>>>>>>>>>]",
+          u"Remaining time :  0 min 00 sec."}},
+        {3000,
+         2,
+         1,
+         {u"Receiving data", u"00%  [=========================]",
+          u"Remaining time : 33 min 18 sec."}},
+        {262143,
+         40000,
+         30000,
+         {u"Receiving data", u"34%  [>>>>>>>>=================]",
+          u"Remaining time : 1275 min 08 sec."}},
+        {0, 1, 5, {u"Receiving data", u"Please wait ..", u""}},
+        {0, 6, 5, {u"Receiving data", u"Please wait .......", u""}},
+        {0, 7, 5, {u"Receiving data", u"Please wait .", u""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DeviceSession::ProgressLines(c.expected, c.ticks, c.count), c.lines)
+            << c.expected << " " << c.ticks << " " << c.count;
+}
+
+TEST_F(ConnectedSession, ProgressTicks) {
+    session.OnProgressTimer();
+    EXPECT_EQ(session.GetProgressTicks(), 0) << "nothing received yet";
+    Feed(Cat({kHeader1030, Data(70, 97)}));
+    session.OnProgressTimer();
+    session.OnProgressTimer();
+    EXPECT_EQ(session.GetProgressTicks(), 2);
+    EXPECT_EQ(host.lines[1], u"Please wait ...");
+}
+
+TEST(DeviceTexts, FormatIntsIsSafeForAnyFormat) {
+    using device::FormatInts;
+    EXPECT_EQ(FormatInts(u"Restzeit : %2d min %02d s.", {3, 7}), u"Restzeit :  3 min 07 s.");
+    EXPECT_EQ(FormatInts(u"%d%% %-3d| %+d %5d", {-4, 2, 9, -12}), u"-4% 2  | +9   -12");
+    EXPECT_EQ(FormatInts(u"%s %n %d %d", {1}), u"%s %n 1 0");
+    EXPECT_EQ(FormatInts(u"trailing %", {}), u"trailing %");
+}
+
+} // namespace
