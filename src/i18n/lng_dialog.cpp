@@ -1,7 +1,7 @@
 #include "i18n/lng_dialog.h"
 
 #include "app/message_box.h"
-#include "app/modal.h"
+#include "app/modal_dialog.h"
 #include "i18n/language.h"
 #include "i18n/wx_text.h"
 #include "settings/ini_file.h"
@@ -61,11 +61,11 @@ void LngDialog::OnOk(wxCommandEvent&) {
         return;
     }
     m_chosen = FromWx(m_list->GetString(static_cast<unsigned>(selection)));
-    FinishDialog(*this, wxID_OK);
+    ::EndDialog(*this, wxID_OK);
 }
 
 void LngDialog::OnCancel(wxCommandEvent&) {
-    FinishDialog(*this, wxID_CANCEL);
+    ::EndDialog(*this, wxID_CANCEL);
 }
 
 bool LoadLanguage(const std::u16string& name) {

@@ -3,14 +3,13 @@
 // Helpers for driving windows in the GUI tests.
 
 #include "app/message_box.h"
-#include "app/modal.h"
+#include "app/modal_dialog.h"
 
 #include <deque>
 #include <functional>
 #include <vector>
 #include <wx/app.h>
 #include <wx/button.h>
-#include <wx/dialog.h>
 #include <wx/window.h>
 
 namespace guitest {
@@ -41,38 +40,6 @@ private:
     std::vector<MessageRequest> m_messages;
 };
 
-/// Answers every dialog shown through ShowModalDialog while it lives: each dialog gets the next
-/// scripted step (which sets controls and clicks buttons); without a step it is cancelled.
-/// The dialog's return code is what the caller receives. Records the titles shown.
-class DialogDriver {
-public:
-    using Step = std::function<void(wxDialog&)>;
-    explicit DialogDriver(std::deque<Step> steps = {}) : m_steps(std::move(steps)) {
-        SetModalHook([this](wxDialog& dialog) {
-            m_titles.push_back(dialog.GetTitle());
-            dialog.SetReturnCode(0);
-            if (m_steps.empty()) {
-                FinishDialog(dialog, wxID_CANCEL);
-            } else {
-                const Step step = std::move(m_steps.front());
-                m_steps.pop_front();
-                step(dialog);
-            }
-            return dialog.GetReturnCode();
-        });
-    }
-    ~DialogDriver() { SetModalHook({}); }
-    DialogDriver(const DialogDriver&) = delete;
-    DialogDriver& operator=(const DialogDriver&) = delete;
-
-    /// Titles of the dialogs shown, in order.
-    const std::vector<wxString>& Titles() const { return m_titles; }
-
-private:
-    std::deque<Step> m_steps;
-    std::vector<wxString> m_titles;
-};
-
 /// The child of parent with the given window name, cast to T (null when missing or other type).
 template <typename T> T* Find(wxWindow* parent, const wxString& name) {
     return dynamic_cast<T*>(wxWindow::FindWindowByName(name, parent));
@@ -92,5 +59,27 @@ inline void Flush() {
         wxYield();
     }
 }
+
+/// Answers every modal dialog shown through ShowModalDialog while it lives: script gets the
+/// dialog (to fill its controls or press its buttons) and returns the dialog's code.
+class ModalAnswerer {
+public:
+    explicit ModalAnswerer(std::function<int(wxDialog&)> script) : m_script(std::move(script)) {
+        SetModalHook([this](wxDialog& dialog) {
+            ++m_shown;
+            return m_script(dialog);
+        });
+    }
+    ~ModalAnswerer() { SetModalHook({}); }
+    ModalAnswerer(const ModalAnswerer&) = delete;
+    ModalAnswerer& operator=(const ModalAnswerer&) = delete;
+
+    /// Number of dialogs answered so far.
+    int Shown() const { return m_shown; }
+
+private:
+    std::function<int(wxDialog&)> m_script;
+    int m_shown = 0;
+};
 
 } // namespace guitest

@@ -1,4 +1,5 @@
 #include "../support/temp_dir.h"
+#include "dialog_steps.h"
 #include "gui_test_util.h"
 #include "i18n/lng_dialog.h"
 #include "i18n/texts.h"
@@ -52,7 +53,7 @@ protected:
     }
 
     /// A dialog step: select the entry (none when empty) and press OK.
-    static guitest::DialogDriver::Step ChooseEntry(const wxString& entry) {
+    static guitest::DialogSteps::Step ChooseEntry(const wxString& entry) {
         return [entry](wxDialog& dialog) {
             auto* list = guitest::Find<wxListBox>(&dialog, "ID_LISTBOX1");
             ASSERT_NE(list, nullptr);
@@ -144,7 +145,7 @@ TEST_F(LanguageDialogTest, ChoosingStoresAndLoadsOnlyANewLanguage) {
     struct Case {
         const char* what;
         std::u16string stored;
-        guitest::DialogDriver::Step step; // empty: Cancel
+        guitest::DialogSteps::Step step; // empty: Cancel
         int result;
         std::u16string storedAfter;
         std::u16string text10100; // GetText(10100) afterwards
@@ -168,10 +169,7 @@ TEST_F(LanguageDialogTest, ChoosingStoresAndLoadsOnlyANewLanguage) {
         CIniFile& settings = Settings(c.stored);
         i18n::CurrentTexts() = {{10100, u"unchanged"}};
         guitest::MessageCatcher messages;
-        std::deque<guitest::DialogDriver::Step> steps;
-        if (c.step)
-            steps.push_back(c.step);
-        guitest::DialogDriver driver(steps);
+        guitest::DialogSteps driver(c.step);
 
         EXPECT_EQ(ChooseLanguage(nullptr), c.result);
         EXPECT_EQ(driver.Titles(), std::vector<wxString>{"Choose Language"});
@@ -184,7 +182,7 @@ TEST_F(LanguageDialogTest, ChoosingStoresAndLoadsOnlyANewLanguage) {
 
 TEST_F(LanguageDialogTest, LanguageFileWithoutByteOrderMarkWarnsAndKeepsEnglish) {
     guitest::MessageCatcher messages;
-    guitest::DialogDriver driver({ChooseEntry("Plain.lng")});
+    guitest::DialogSteps driver(ChooseEntry("Plain.lng"));
     i18n::CurrentTexts()[10100] = u"unchanged";
     EXPECT_EQ(ChooseLanguage(nullptr), 1);
     ASSERT_EQ(messages.Messages().size(), 1u);
@@ -197,7 +195,7 @@ TEST_F(LanguageDialogTest, LanguageFileWithoutByteOrderMarkWarnsAndKeepsEnglish)
 
 TEST_F(LanguageDialogTest, NothingToOfferWithoutLanguageFiles) {
     guitest::MessageCatcher messages;
-    guitest::DialogDriver driver;
+    guitest::DialogSteps driver;
     for (const char* remove :
          {"Locale/sub", "Locale/English.lng", "Locale/Deutsch.lng", "Locale/Plain.lng"})
         std::filesystem::remove_all(m_dir / remove);

@@ -1,6 +1,7 @@
 #include "../support/temp_dir.h"
 #include "app/app.h"
 #include "app/command_line.h"
+#include "dialog_steps.h"
 #include "frame/oxalune_frm.h"
 #include "gui_test_util.h"
 #include "i18n/texts.h"
@@ -66,12 +67,12 @@ protected:
 
 TEST_F(StartUpTest, FirstStartAsksForTheLanguageBeforeTheFrameAndKeepsTheChoice) {
     bool frameExisted = true;
-    guitest::DialogDriver driver({[&](wxDialog& dialog) {
+    guitest::DialogSteps driver([&](wxDialog& dialog) {
         frameExisted = MainFrame != nullptr;
         auto* list = guitest::Find<wxListBox>(&dialog, "ID_LISTBOX1");
         list->SetSelection(list->FindString("Deutsch.lng"));
         guitest::Click(guitest::Find<wxButton>(&dialog, "ID_BUTTON1"));
-    }});
+    });
     OxaluneFrm* frame = Start({});
 
     EXPECT_EQ(driver.Titles(), std::vector<wxString>{"Choose Language"});
@@ -93,7 +94,7 @@ TEST_F(StartUpTest, FirstStartAsksForTheLanguageBeforeTheFrameAndKeepsTheChoice)
     EXPECT_EQ(ReadBytes(m_dir / "Oxalune.ini"), written);
 
     // The second start loads the stored language without asking.
-    guitest::DialogDriver unused;
+    guitest::DialogSteps unused;
     frame = Start({"--sizelimit=none"});
     EXPECT_TRUE(unused.Titles().empty());
     EXPECT_EQ(GetText(10100), u"Neue Sitzung");
@@ -105,7 +106,7 @@ TEST_F(StartUpTest, FirstStartAsksForTheLanguageBeforeTheFrameAndKeepsTheChoice)
 
 TEST_F(StartUpTest, CancelledFirstStartAsksAgainNextTime) {
     for (int run = 0; run < 2; ++run) {
-        guitest::DialogDriver driver; // cancels
+        guitest::DialogSteps driver; // cancels
         Start({"--sizelimit=NONE"});
         EXPECT_EQ(driver.Titles().size(), 1u);
         EXPECT_EQ(GetText(10100), u"New Session");
@@ -119,7 +120,7 @@ TEST_F(StartUpTest, CancelledFirstStartAsksAgainNextTime) {
 
 TEST_F(StartUpTest, MissingLocaleFolderStartsInEnglishWithoutDialog) {
     std::filesystem::remove_all(m_dir / "Locale");
-    guitest::DialogDriver driver;
+    guitest::DialogSteps driver;
     Start({});
     EXPECT_TRUE(driver.Titles().empty());
     EXPECT_EQ(GetText(10100), u"New Session");

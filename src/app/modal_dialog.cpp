@@ -1,4 +1,4 @@
-#include "app/modal.h"
+#include "app/modal_dialog.h"
 
 #include <wx/dialog.h>
 
@@ -9,19 +9,19 @@ ModalHook& Hook() {
 }
 } // namespace
 
+void EndDialog(wxDialog& dialog, int code) {
+    if (dialog.IsModal()) {
+        dialog.EndModal(code);
+        return;
+    }
+    dialog.SetReturnCode(code);
+    dialog.Hide();
+}
+
 int ShowModalDialog(wxDialog& dialog) {
     if (Hook())
         return Hook()(dialog);
     return dialog.ShowModal();
-}
-
-void FinishDialog(wxDialog& dialog, int code) {
-    if (dialog.IsModal()) {
-        dialog.EndModal(code);
-    } else {
-        dialog.SetReturnCode(code);
-        dialog.Hide();
-    }
 }
 
 void SetModalHook(ModalHook hook) {
