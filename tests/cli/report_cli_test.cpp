@@ -42,7 +42,9 @@ std::pair<int, int> PngSize(const fs::path& path) {
 }
 
 struct ReportCommand : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / "oxalune_cli_report";
+    // One folder per test process: several checkouts may run these tests at the same time.
+    fs::path dir = fs::temp_directory_path() /
+                   ("oxalune_cli_report_" + std::to_string(::getpid()));
     void SetUp() override {
         // Reports are drawn without a display.
         unsetenv("DISPLAY");
