@@ -3,8 +3,10 @@
 // Helpers for driving windows in the GUI tests.
 
 #include "app/message_box.h"
+#include "app/modal_dialog.h"
 
 #include <deque>
+#include <functional>
 #include <vector>
 #include <wx/app.h>
 #include <wx/button.h>
@@ -57,5 +59,27 @@ inline void Flush() {
         wxYield();
     }
 }
+
+/// Answers every modal dialog shown through ShowModalDialog while it lives: script gets the
+/// dialog (to fill its controls or press its buttons) and returns the dialog's code.
+class ModalAnswerer {
+public:
+    explicit ModalAnswerer(std::function<int(wxDialog&)> script) : m_script(std::move(script)) {
+        SetModalHook([this](wxDialog& dialog) {
+            ++m_shown;
+            return m_script(dialog);
+        });
+    }
+    ~ModalAnswerer() { SetModalHook({}); }
+    ModalAnswerer(const ModalAnswerer&) = delete;
+    ModalAnswerer& operator=(const ModalAnswerer&) = delete;
+
+    /// Number of dialogs answered so far.
+    int Shown() const { return m_shown; }
+
+private:
+    std::function<int(wxDialog&)> m_script;
+    int m_shown = 0;
+};
 
 } // namespace guitest
