@@ -1,15 +1,281 @@
 #include "frame/oxalune_frm.h"
 
+#include "frame/time_scale.h"
+#include "i18n/wx_text.h"
+#include "resources/icons.h"
+
+#include <algorithm>
+#include <wx/bmpbuttn.h>
+#include <wx/dcclient.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+
+namespace {
+
+// A bitmap button of the bars. The desktop theme pads buttons so much that a 40-pixel button
+// would cut its 32-pixel image; the bars' buttons keep a thin face around the image instead.
+class BarButton : public wxBitmapButton {
+public:
+    BarButton(wxWindow* parent, int id, const wxBitmapBundle& image, const wxPoint& pos,
+              const wxSize& size, const wxString& name)
+        : wxBitmapButton(parent, id, image, pos, size, wxBU_AUTODRAW, wxDefaultValidator, name) {
+#ifdef __WXGTK3__
+        GTKApplyCssStyle("* { padding: 3px; min-width: 0px; min-height: 0px; }");
+#endif
+    }
+};
+
+} // namespace
+
 OxaluneFrm::OxaluneFrm(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                        const wxSize& size, long style)
     : wxFrame(parent, id, title, pos, size, style, "frame") {
+    for (int view = 0; view < ViewCount; ++view) {
+        m_viewOrder[view] = view;
+        DeviceSlot& slot = m_slots[view];
+        slot.statusText = wxString::Format("<%d> : ", view + 1);
+        for (int i = 0; i < 3; ++i)
+            slot.timers[i].SetOwner(this, view + 1 + i);
+    }
     SetBackgroundColour(wxColour(160, 160, 160));
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
     CreateGUIControls();
+    SetIcon(GetIconResource("I0").GetIcon(wxSize(32, 32)));
+    BindEvents();
+    BindDeviceEvents();
 }
 
-OxaluneFrm::~OxaluneFrm() = default;
+OxaluneFrm::~OxaluneFrm() {
+    for (auto& slot : m_slots)
+        for (auto& timer : slot.timers)
+            timer.Stop();
+}
+
+wxBitmapButton* OxaluneFrm::AddButton(wxWindow* bar, int id, const wxString& name,
+                                      const char* image, const wxPoint& pos, const wxSize& size) {
+    return new BarButton(bar, id, GetIconResource(image), pos, size, name);
+}
+
+void OxaluneFrm::SetButtonImages(wxBitmapButton* button, const char* normal, const char* hover,
+                                 const char* disabled) {
+    button->SetBitmapLabel(GetIconResource(normal));
+    if (hover)
+        button->SetBitmapCurrent(GetIconResource(hover));
+    if (disabled)
+        button->SetBitmapDisabled(GetIconResource(disabled));
+}
 
 void OxaluneFrm::CreateGUIControls() {
+    m_mainBar =
+        new wxPanel(this, ID_MAINBAR, wxPoint(200, 0), wxSize(400, 40), wxTAB_TRAVERSAL, "panel");
+    m_newSession =
+        AddButton(m_mainBar, ID_NEWSESSION, "WxBitmapButton5", "IActionDis", wxPoint(0, 0));
+    m_minute = AddButton(m_mainBar, ID_MINUTE, "WxBitmapButton6", "I1", wxPoint(200, 0));
+    // The 10-minute button has a plain image of its own, so that it shows unmarked like the
+    // other time-scale buttons when another length is shown.
+    m_tenMinutes = AddButton(m_mainBar, ID_TENMINUTES, "WxBitmapButton7", "I10", wxPoint(240, 0));
+    m_manual = AddButton(m_mainBar, ID_MANUAL, "WxBitmapButton8", "IManual", wxPoint(320, 0));
+    m_hour = AddButton(m_mainBar, ID_HOUR, "WxBitmapButton9", "I60", wxPoint(280, 0));
+    m_leftPage =
+        AddButton(m_mainBar, ID_LEFTPAGE, "WxBitmapButton10", "ILeftPage", wxPoint(370, 0));
+    m_leftStep =
+        AddButton(m_mainBar, ID_LEFTSTEP, "WxBitmapButton11", "ILeftStep", wxPoint(410, 0));
+    m_rightStep =
+        AddButton(m_mainBar, ID_RIGHTSTEP, "WxBitmapButton12", "IRightStep", wxPoint(450, 0));
+    m_rightPage =
+        AddButton(m_mainBar, ID_RIGHTPAGE, "WxBitmapButton13", "IRightPage", wxPoint(490, 0));
+    m_print = AddButton(m_mainBar, ID_PRINT, "WxBitmapButton14", "IPrint", wxPoint(540, 0));
+    m_status = new wxStaticText(m_mainBar, ID_STATUS, wxEmptyString, wxPoint(40, 0),
+                                wxSize(100, 40), wxST_NO_AUTORESIZE, "WxStaticText1");
+    m_status->SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
+    m_moreInfo = AddButton(m_mainBar, ID_MOREINFO, "WxBitmapButton15", "IInfo", wxPoint(140, 0));
+
+    m_leftBar =
+        new wxPanel(this, ID_LEFTBAR, wxPoint(0, 0), wxSize(200, 40), wxTAB_TRAVERSAL, "panel");
+    for (int i = 0; i < 4; ++i) {
+        m_selectButtons[i] =
+            AddButton(m_leftBar, ID_SELECT1 + i, wxString::Format("WxBitmapButton%d", i + 1),
+                      i == 0 ? "INotConnectedSel" : "INotConnected", wxPoint(24 + 45 * i, 0));
+        m_selectButtons[i]->Hide();
+        m_selectButtons[i]->Disable();
+    }
+    m_option = AddButton(m_leftBar, ID_OPTION, "WxBitmapBtnOption", "IOption", wxPoint(24, 0));
+
     SetSize(8, 8, 600, 400);
     Centre();
+
+    m_menu =
+        AddButton(m_leftBar, ID_MENU, "WxBitmapButtonMenu", "BMENU", wxPoint(2, 0), wxSize(21, 40));
+
+    SetButtonImages(m_newSession, "IActionDis", "IAction", nullptr);
+    SetButtonImages(m_moreInfo, "IInfo", nullptr, "IInfoDisabled");
+    SetButtonImages(m_minute, "I1", "I1Sel", "I1Disabled");
+    SetButtonImages(m_tenMinutes, "I10", "I10Sel", "I10Disabled");
+    SetButtonImages(m_hour, "I60", "I60Sel", "I60Disabled");
+    SetButtonImages(m_manual, "IManual", "IManualSel", "IManualDisabled");
+    SetButtonImages(m_leftPage, "ILeftPage", nullptr, "ILeftPageDisabled");
+    SetButtonImages(m_leftStep, "ILeftStep", nullptr, "ILeftStepDisabled");
+    SetButtonImages(m_rightStep, "IRightStep", nullptr, "IRightStepDisabled");
+    SetButtonImages(m_rightPage, "IRightPage", nullptr, "IRightPageDisabled");
+    SetButtonImages(m_print, "IPrint", nullptr, "IPrintDisabled");
+    SetButtonImages(m_option, "IOption", nullptr, nullptr);
+    SetButtonImages(m_menu, "BMENU", "BMENU_HOVER", nullptr);
+    SetToolTips();
+    m_menu->SetToolTip(WxText(10171));
+
+    UpdateToolbar();
+}
+
+void OxaluneFrm::SetToolTips() {
+    for (int i = 0; i < 4; ++i)
+        m_selectButtons[i]->SetToolTip(WxText(10151 + i));
+    m_newSession->SetToolTip(WxText(10100));
+    m_moreInfo->SetToolTip(WxText(10150));
+    m_minute->SetToolTip(WxText(10141));
+    m_tenMinutes->SetToolTip(WxText(10142));
+    m_hour->SetToolTip(WxText(10144));
+    m_manual->SetToolTip(WxText(10143));
+    m_leftPage->SetToolTip(WxText(10145));
+    m_leftStep->SetToolTip(WxText(10146));
+    m_rightStep->SetToolTip(WxText(10147));
+    m_rightPage->SetToolTip(WxText(10148));
+    m_print->SetToolTip(WxText(10162));
+    m_option->SetToolTip(WxText(10155));
+}
+
+void OxaluneFrm::BindEvents() {
+    Bind(wxEVT_PAINT, &OxaluneFrm::OnPaint, this);
+    Bind(wxEVT_ERASE_BACKGROUND, &OxaluneFrm::OnEraseBackground, this);
+    Bind(wxEVT_SIZE, &OxaluneFrm::OnSize, this);
+    Bind(wxEVT_CLOSE_WINDOW, &OxaluneFrm::OnClose, this);
+    Bind(wxEVT_MENU, &OxaluneFrm::OnMenu, this);
+    Bind(wxEVT_BUTTON, &OxaluneFrm::OnMenuButton, this, ID_MENU);
+    Bind(wxEVT_BUTTON, &OxaluneFrm::OnSelectView, this, ID_SELECT1, ID_SELECT1 + 3);
+    Bind(wxEVT_BUTTON, &OxaluneFrm::OnNewSession, this, ID_NEWSESSION);
+    Bind(wxEVT_BUTTON, &OxaluneFrm::OnTimeScale, this, ID_MINUTE);
+    Bind(wxEVT_BUTTON, &OxaluneFrm::OnTimeScale, this, ID_TENMINUTES);
+    Bind(wxEVT_BUTTON, &OxaluneFrm::OnTimeScale, this, ID_HOUR);
+    Bind(wxEVT_BUTTON, &OxaluneFrm::OnManualLength, this, ID_MANUAL);
+    Bind(wxEVT_BUTTON, &OxaluneFrm::OnMove, this, ID_LEFTPAGE, ID_RIGHTPAGE);
+    Bind(wxEVT_BUTTON, &OxaluneFrm::OnPrint, this, ID_PRINT);
+    Bind(wxEVT_BUTTON, &OxaluneFrm::OnMoreInfo, this, ID_MOREINFO);
+    Bind(wxEVT_BUTTON, &OxaluneFrm::OnOptions, this, ID_OPTION);
+}
+
+void OxaluneFrm::LayoutViews(const wxRect& client) {
+    wxRect r = client;
+    const int width = r.width & ~1;
+    const int barHeight = 40 + (r.height & 1);
+    const int barTop = r.GetBottom() - barHeight + 1;
+    m_leftBar->SetSize(r.x, barTop, 200, barHeight);
+    // A window narrower than the left bar leaves the main bar empty rather than negative.
+    m_mainBar->SetSize(r.x + 200, barTop, std::max(width - 200, 0), barHeight);
+    r.height -= barHeight;
+    r.width = width;
+    m_viewRect = r;
+    Refresh(false);
+}
+
+void OxaluneFrm::UpdateToolbar() {
+    DeviceSlot& slot = m_slots[m_selectedView];
+    const int state = slot.sessionState;
+    if (state == kNoSession)
+        slot.statusText = WxText(10098);
+    else if (state == kDeviceSession)
+        slot.statusText = wxString::Format(" COM%d.\r\n ", slot.comNumber) + PersonName(slot);
+    else
+        slot.statusText = WxText(10099) + " \r\n " + PersonName(slot);
+    // The control shows line breaks as "\n" only.
+    wxString shown = slot.statusText;
+    shown.Replace("\r\n", "\n");
+    m_status->SetLabel(shown);
+    m_status->Wrap(m_status->GetSize().x);
+
+    m_newSession->SetBitmapLabel(GetIconResource(state == kNoSession ? "IActionDis" : "IAction"));
+
+    wxBitmapButton* moves[] = {m_leftPage, m_leftStep, m_rightStep, m_rightPage};
+    wxBitmapButton* others[] = {m_minute, m_tenMinutes, m_hour,  m_manual,
+                                m_print,  m_moreInfo,   m_option};
+    const bool review = state == kFileSession;
+    for (auto* button : others)
+        button->Enable(review);
+    for (auto* button : moves) {
+        button->Enable(review);
+        button->Show(review);
+    }
+    if (!review)
+        return;
+    const frame::ScaleButton marked = frame::MarkedScaleButton(slot.timeLength);
+    m_minute->SetBitmapLabel(
+        GetIconResource(marked == frame::ScaleButton::OneMinute ? "I1Sel" : "I1"));
+    m_tenMinutes->SetBitmapLabel(
+        GetIconResource(marked == frame::ScaleButton::TenMinutes ? "I10Sel" : "I10"));
+    m_hour->SetBitmapLabel(
+        GetIconResource(marked == frame::ScaleButton::OneHour ? "I60Sel" : "I60"));
+    m_manual->SetBitmapLabel(
+        GetIconResource(marked == frame::ScaleButton::Manual ? "IManualSel" : "IManual"));
+}
+
+void OxaluneFrm::UpdateSessionButton(int view) {
+    if (view < 0 || view >= ViewCount)
+        return;
+    const char* selected[] = {"IDEVICE01_SEL", "IDEVICE02_SEL", "IDEVICE03_SEL", "IDEVICE04_SEL"};
+    const char* unselected[] = {"IDEVICE01_NOSEL", "IDEVICE02_NOSEL", "IDEVICE03_NOSEL",
+                                "IDEVICE04_NOSEL"};
+    m_selectButtons[view]->SetBitmapLabel(
+        GetIconResource(view == m_selectedView ? selected[view] : unselected[view]));
+    if (view != m_selectedView)
+        return;
+    if (m_slots[view].sessionState == kNoSession) {
+        SetButtonImages(m_newSession, "IActionDis", "IAction", nullptr);
+        m_newSession->SetToolTip(WxText(10100));
+    } else {
+        SetButtonImages(m_newSession, "IAction", "IDISCONNECT", nullptr);
+        m_newSession->SetToolTip(WxText(10101));
+    }
+}
+
+void OxaluneFrm::RefreshTexts() {
+    SetToolTips();
+    // During a session the button closes it, so its tip says so in the new language too.
+    if (m_slots[m_selectedView].sessionState != kNoSession)
+        m_newSession->SetToolTip(WxText(10101));
+    m_menu->SetToolTip(WxText(10171));
+    UpdateViewTexts();
+    UpdateToolbar();
+}
+
+void OxaluneFrm::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    for (int view : m_viewOrder)
+        PaintView(dc, view, false, true);
+}
+
+void OxaluneFrm::OnEraseBackground(wxEraseEvent&) {}
+
+void OxaluneFrm::OnSize(wxSizeEvent&) {
+    LayoutViews(GetClientRect());
+    Refresh(false);
+}
+
+void OxaluneFrm::OnMenuButton(wxCommandEvent&) {
+    wxMenu menu;
+    menu.Append(ID_MENU_LANGUAGE, WxText(10169));
+    menu.Append(ID_MENU_CONVERTER, WxText(10174));
+    menu.Enable(ID_MENU_CONVERTER, m_slots[m_selectedView].sessionState != kDeviceSession);
+    const wxRect button = m_menu->GetRect();
+    const wxPoint at = ScreenToClient(m_leftBar->ClientToScreen(button.GetBottomLeft()));
+    PopupMenu(&menu, at);
+}
+
+void OxaluneFrm::OnMenu(wxCommandEvent& event) {
+    if (event.GetId() == ID_MENU_LANGUAGE) {
+        if (RunLanguageDialog())
+            RefreshTexts();
+    } else if (event.GetId() == ID_MENU_CONVERTER) {
+        // Also reachable through a stale menu: never while a device is connected.
+        if (m_slots[m_selectedView].sessionState != kDeviceSession)
+            RunDataConverter();
+    }
 }

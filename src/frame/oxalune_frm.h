@@ -1,15 +1,138 @@
 #pragma once
 
+#include "frame/device_slot.h"
+
+#include <array>
 #include <wx/frame.h>
 
-/// The main window.
+class wxBitmapButton;
+class wxDC;
+class wxPanel;
+class wxStaticText;
+
+/// Number of view slots the frame is built with.
+constexpr int ViewCount = 1;
+
+/// The main window: the view and the two button bars below it.
 class OxaluneFrm : public wxFrame {
 public:
+    /// Window ids of the frame's controls.
+    enum {
+        ID_MAINBAR = 1006,
+        ID_LEFTBAR = 1008,
+        ID_SELECT1 = 1015, // to ID_SELECT1 + 3
+        ID_NEWSESSION = 1019,
+        ID_MINUTE = 1020,
+        ID_TENMINUTES = 1021,
+        ID_MANUAL = 1022,
+        ID_HOUR = 1023,
+        ID_LEFTPAGE = 1024,
+        ID_LEFTSTEP = 1025,
+        ID_RIGHTSTEP = 1026,
+        ID_RIGHTPAGE = 1027,
+        ID_PRINT = 1028,
+        ID_STATUS = 1029,
+        ID_MOREINFO = 1030,
+        ID_OPTION = 1031,
+        ID_MENU = 5001,
+    };
+    /// Ids of the pop-up menu's items.
+    enum { ID_MENU_LANGUAGE = 1, ID_MENU_CONVERTER = 2 };
+
     OxaluneFrm(wxWindow* parent, wxWindowID id = 1, const wxString& title = "Oxalune",
                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                long style = wxDEFAULT_FRAME_STYLE & ~wxCLIP_CHILDREN);
     ~OxaluneFrm() override;
 
+    // Layout and toolbar.
+    /// Places the two bars (40 px high, 41 for an odd client height) and the view above them.
+    void LayoutViews(const wxRect& client);
+    /// Status text, New Session image and the main bar's enabling from the selected view's state.
+    void UpdateToolbar();
+    /// Images of view's select button and, for the selected view, of New Session.
+    void UpdateSessionButton(int view);
+    /// Tool tips and view texts again after a language change.
+    void RefreshTexts();
+
+    // Views and sessions.
+    /// Selects a view; only view 0 exists, so every call leaves the selection as it is.
+    void SelectView(int index);
+    /// The only writer of a view's session state; resets the window length to 60 s.
+    void SetSessionState(int view, int state);
+    /// The selected view.
+    int SelectedView() const { return m_selectedView; }
+    /// View slot view (0 .. ViewCount - 1).
+    DeviceSlot& Slot(int view) { return m_slots[view]; }
+
+    // Time scale and navigation.
+    /// Applies a window length (seconds, -1 = all data, 0 = the current length again) to the
+    /// selected view.
+    void SetTimeLength(int length);
+    /// Moves the selected view's window: -2 / +2 by a page, -1 / +1 by a grid step.
+    void MoveTrend(int direction);
+
+    // Device sessions (frame_device.cpp).
+    /// Opens the port and starts a device session in view: 1 connected, 0 refused, -1 failed.
+    int ConnectDevice(int view, int comNumber, int baudRate);
+    /// Ends the view's session of either kind, reopening a saved device recording.
+    void FinishDeviceSession(int view);
+    /// Closes the view's session: saves a device recording, writes back an edited header.
+    void CloseSlotSession(int view);
+
 private:
     void CreateGUIControls();
+    wxBitmapButton* AddButton(wxWindow* bar, int id, const wxString& name, const char* image,
+                              const wxPoint& pos, const wxSize& size = wxSize(40, 40));
+    void SetButtonImages(wxBitmapButton* button, const char* normal, const char* hover,
+                         const char* disabled);
+    void SetToolTips();
+    void BindEvents();
+    void BindDeviceEvents(); // frame_device.cpp
+    void PaintView(wxDC& dc, int view, bool redrawChart, bool withData);
+    void UpdateViewTexts();
+    wxString PersonName(const DeviceSlot& slot) const;
+    bool RunLanguageDialog();
+    void RunDataConverter();
+
+    void OnPaint(wxPaintEvent& event);
+    void OnEraseBackground(wxEraseEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnMenuButton(wxCommandEvent& event);
+    void OnMenu(wxCommandEvent& event);
+    void OnSelectView(wxCommandEvent& event);
+    void OnNewSession(wxCommandEvent& event);
+    void OnMoreInfo(wxCommandEvent& event);
+    void OnTimeScale(wxCommandEvent& event);
+    void OnManualLength(wxCommandEvent& event);
+    void OnMove(wxCommandEvent& event);
+    void OnOptions(wxCommandEvent& event);
+    void OnPrint(wxCommandEvent& event); // frame_print.cpp
+
+    std::array<DeviceSlot, ViewCount> m_slots;
+    std::array<int, ViewCount> m_viewOrder{};
+    int m_selectedView = 0;
+    int m_dragStart = -1;
+    int m_dragEnd = -1;
+    wxPoint m_dragAnchor{-1, -1};
+    wxPoint m_rightPoint{-1, -1};
+    wxRect m_viewRect;
+
+    wxPanel* m_mainBar = nullptr;
+    wxPanel* m_leftBar = nullptr;
+    std::array<wxBitmapButton*, 4> m_selectButtons{};
+    wxBitmapButton* m_newSession = nullptr;
+    wxBitmapButton* m_minute = nullptr;
+    wxBitmapButton* m_tenMinutes = nullptr;
+    wxBitmapButton* m_manual = nullptr;
+    wxBitmapButton* m_hour = nullptr;
+    wxBitmapButton* m_leftPage = nullptr;
+    wxBitmapButton* m_leftStep = nullptr;
+    wxBitmapButton* m_rightStep = nullptr;
+    wxBitmapButton* m_rightPage = nullptr;
+    wxBitmapButton* m_print = nullptr;
+    wxStaticText* m_status = nullptr;
+    wxBitmapButton* m_moreInfo = nullptr;
+    wxBitmapButton* m_option = nullptr;
+    wxBitmapButton* m_menu = nullptr;
 };

@@ -5,11 +5,17 @@
 #include "app/message_box.h"
 #include "app/modal_dialog.h"
 
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <vector>
 #include <wx/app.h>
+#include <wx/bitmap.h>
 #include <wx/button.h>
+#include <wx/file.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/utils.h>
 #include <wx/window.h>
 
 namespace guitest {
@@ -58,6 +64,57 @@ inline void Flush() {
         wxTheApp->ProcessPendingEvents();
         wxYield();
     }
+}
+
+/// Saves what the screen shows of window (with its children) as OXALUNE_TEST_OUTPUT/name.png,
+/// for a person to look at; the window must be shown. The picture is read back from the display
+/// server with xwd (the toolkit's screen context returns stale pictures here); false when that
+/// is not possible.
+inline bool Snapshot(wxWindow* window, const wxString& name) {
+    window->Raise();
+    window->Refresh();
+    // The display server draws asynchronously; give it a bounded moment to catch up.
+    for (int i = 0; i < 30; ++i) {
+        window->Update();
+        Flush();
+        wxMilliSleep(10);
+    }
+    wxFileName::Mkdir(OXALUNE_TEST_OUTPUT, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const wxString dump = wxString(OXALUNE_TEST_OUTPUT) + "/" + name + ".xwd";
+    const wxString command = "xwd -root -silent > '" + dump + "'";
+    if (std::system(command.utf8_str()) != 0)
+        return false;
+    wxFile file(dump);
+    wxMemoryBuffer data;
+    const auto length = file.IsOpened() ? file.Length() : 0;
+    if (length < 100 || file.Read(data.GetWriteBuf(length), length) != length)
+        return false;
+    file.Close();
+    if (!wxGetEnv("OXALUNE_KEEP_XWD", nullptr))
+        wxRemoveFile(dump);
+    const auto* bytes = static_cast<const unsigned char*>(data.GetData());
+    auto field = [bytes](int index) {
+        const unsigned char* p = bytes + 4 * index;
+        return static_cast<long>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+    };
+    const long headerSize = field(0), width = field(4), height = field(5);
+    const long pixelBytes = field(11) / 8, bytesPerLine = field(12), colours = field(19);
+    const long pixels = headerSize + 12 * colours;
+    // Pixels are blue, green, red (and a spare byte at 32 bits), lines padded.
+    if (pixelBytes < 3 || bytesPerLine < pixelBytes * width ||
+        pixels + bytesPerLine * height > static_cast<long>(length))
+        return false;
+    const wxRect rect = window->GetScreenRect().Intersect(wxRect(0, 0, width, height));
+    wxImage image(rect.width, rect.height);
+    for (int y = 0; y < rect.height; ++y) {
+        for (int x = 0; x < rect.width; ++x) {
+            const unsigned char* p =
+                bytes + pixels + (rect.y + y) * bytesPerLine + pixelBytes * (rect.x + x);
+            image.SetRGB(x, y, p[2], p[1], p[0]);
+        }
+    }
+    return wxBitmap(image).SaveFile(wxString(OXALUNE_TEST_OUTPUT) + "/" + name + ".png",
+                                    wxBITMAP_TYPE_PNG);
 }
 
 /// Answers every modal dialog shown through ShowModalDialog while it lives: script gets the

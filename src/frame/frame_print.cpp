@@ -1,0 +1,4 @@
+// The print button: report settings, preview and printing.
+#include "frame/oxalune_frm.h"
+
+void OxaluneFrm::OnPrint(wxCommandEvent&) {}
