@@ -1,6 +1,7 @@
 // oxalune-cli info: header, parameters and every figure of the analysis report for one file.
 
 #include "analysis/event_detector.h"
+#include "cli/analysis_options.h"
 #include "cli/commands.h"
 #include "i18n/texts.h"
 #include "i18n/utf16.h"
@@ -21,32 +22,10 @@ namespace {
 // Keys in the order they are documented.
 using Json = nlohmann::ordered_json;
 
-struct InfoOptions {
+struct InfoOptions : AnalysisOptions {
     std::string file;
     bool json = false;
-    std::vector<std::string> excluded;
-    int desatDrop = kDefaultDesatDrop;
-    int desatDuration = kDefaultDesatDuration;
-    int criteriaLevel = CSampleStore::kDefaultCriteriaLevel;
-    int pulseChange = kDefaultPulseChange;
-    int pulseDuration = kDefaultPulseDuration;
 };
-
-// "START:LENGTH" with START >= 0 and LENGTH >= 1.
-bool ParseSegment(const std::string& s, std::int32_t& start, std::int32_t& length) {
-    const std::size_t colon = s.find(':');
-    if (colon == std::string::npos)
-        return false;
-    long long a = 0, b = 0;
-    if (!text::ParseInt(text::FromUtf8(s.substr(0, colon)), a) ||
-        !text::ParseInt(text::FromUtf8(s.substr(colon + 1)), b))
-        return false;
-    if (a < 0 || b < 1 || a > 0x7FFFFFFF || b > 0x7FFFFFFF)
-        return false;
-    start = static_cast<std::int32_t>(a);
-    length = static_cast<std::int32_t>(b);
-    return true;
-}
 
 std::string Utf8(const std::u16string& s) {
     return text::ToUtf8(s);
@@ -248,35 +227,12 @@ void PrintText(std::ostream& out, const InfoOptions& o, const RecordingHeader& h
 }
 
 int RunInfo(const InfoOptions& o) {
-    std::vector<std::pair<std::int32_t, std::int32_t>> segments;
-    for (const std::string& s : o.excluded) {
-        std::int32_t start = 0, length = 0;
-        if (!ParseSegment(s, start, length)) {
-            std::cerr << "info: --exclude expects START:LENGTH with START >= 0 and LENGTH >= 1, "
-                         "got \""
-                      << s << "\"\n";
-            return kExitUsage;
-        }
-        segments.emplace_back(start, length);
-    }
-
-    SetDesatParameters(o.desatDrop, o.desatDuration);
-    SetPulseParameters(o.pulseChange, o.pulseDuration);
     CSampleStore store;
-    store.SetCriteriaLevel(o.criteriaLevel);
     RecordingHeader header;
     recording::OpenDetails details;
-    const recording::OpenResult result =
-        recording::OpenRecording(o.file, recording::OpenMode::ReadOnly, header, store, &details);
-    if (result != recording::OpenResult::Opened) {
-        const std::string message = result == recording::OpenResult::NotOpenable
-                                        ? details.error.message()
-                                        : Utf8(recording::OpenResultMessage(result));
-        std::cerr << o.file << ": " << message << '\n';
-        return kExitFileError;
-    }
-    for (const auto& [start, length] : segments)
-        store.EditExcludedSegment(start, length);
+    if (const int status = OpenAnalysed("info", o.file, o, header, store, details);
+        status != kExitOk)
+        return status;
 
     if (o.json)
         std::cout << MakeJson(o, header, details, store).dump(2) << '\n';
@@ -285,31 +241,13 @@ int RunInfo(const InfoOptions& o) {
     return kExitOk;
 }
 
-const CLI::Range kNonNegative(0, std::numeric_limits<int>::max());
-
 const CommandRegistrar kInfo([](CLI::App& parent) {
     auto options = std::make_shared<InfoOptions>();
     CLI::App* sub = parent.add_subcommand(
         "info", "Print the header and every figure of the analysis report of a recording file "
                 "(.spoR or .spo); the file is only read");
     sub->add_flag("--json", options->json, "Print one JSON object");
-    sub->add_option("--exclude", options->excluded,
-                    "Exclude START:LENGTH seconds as artifact (repeatable; like a drag across "
-                    "the chart: a range overlapping an excluded one removes it)")
-        ->type_name("START:LENGTH");
-    sub->add_option("--desat-drop", options->desatDrop, "Desaturation drop, % SpO2 (default 4)")
-        ->check(kNonNegative);
-    sub->add_option("--desat-duration", options->desatDuration,
-                    "Desaturation minimum duration, seconds (default 10)")
-        ->check(kNonNegative);
-    sub->add_option("--criteria-level", options->criteriaLevel,
-                    "Desaturation criteria level, % SpO2 (default 88)")
-        ->check(kNonNegative);
-    sub->add_option("--pulse-change", options->pulseChange, "Pulse change, bpm (default 6)")
-        ->check(kNonNegative);
-    sub->add_option("--pulse-duration", options->pulseDuration,
-                    "Pulse minimum duration, seconds (default 8)")
-        ->check(kNonNegative);
+    AddAnalysisOptions(sub, *options);
     sub->add_option("FILE", options->file, "Recording file")->required();
     return Command{sub, [options] { return RunInfo(*options); }};
 });

@@ -28,8 +28,8 @@ LngDialog::LngDialog(wxWindow* parent, wxWindowID id)
                             wxDefaultValidator, "ID_BUTTON2");
     // A translated label may need more room than "Ok" or "Cancel"; each button gets the
     // default size for its final label, so that no label is cut.
-    for (auto [button, id] : {std::pair{m_ok, 10004}, std::pair{m_cancel, 10005}}) {
-        button->SetLabel(WxText(id));
+    for (auto [button, textId] : {std::pair{m_ok, 10004}, std::pair{m_cancel, 10005}}) {
+        button->SetLabel(WxText(textId));
         button->SetSize(button->GetBestSize());
     }
     Bind(wxEVT_BUTTON, &LngDialog::OnOk, this, ID_BUTTON1);

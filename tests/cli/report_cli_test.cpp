@@ -6,6 +6,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -42,7 +44,8 @@ std::pair<int, int> PngSize(const fs::path& path) {
 }
 
 struct ReportCommand : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / "oxalune_cli_report";
+    // One folder per test process: several checkouts may run these tests at the same time.
+    fs::path dir = fs::temp_directory_path() / ("oxalune_cli_report_" + std::to_string(::getpid()));
     void SetUp() override {
         // Reports are drawn without a display.
         unsetenv("DISPLAY");
@@ -145,4 +148,97 @@ TEST_F(ReportCommand, ExitCodes) {
     const auto run = clitest::Run({"report", "--type", "summary", "--out", out, bogus.string()});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("File format error"), std::string::npos) << run.err;
+}
+
+namespace {
+
+/// "%.1f" of a JSON number, "----" for null.
+std::string Figure(const nlohmann::json& value, bool whole = false) {
+    if (value.is_null())
+        return "----";
+    char buffer[32];
+    if (whole)
+        std::snprintf(buffer, sizeof(buffer), "%d", value.get<int>());
+    else
+        std::snprintf(buffer, sizeof(buffer), "%.1f", value.get<double>());
+    return buffer;
+}
+
+} // namespace
+
+TEST_F(ReportCommand, PrintedFiguresMatchInfo) {
+    const std::vector<std::string> analysis{"--exclude",    "1000:300", "--criteria-level", "90",
+                                            "--desat-drop", "3",        "--pulse-duration", "6"};
+    std::vector<std::string> args{"report", "--type", "oximetry", "--out",
+                                  (dir / "o.pdf").string()};
+    args.insert(args.end(), analysis.begin(), analysis.end());
+    args.push_back(kFixture);
+    ASSERT_EQ(clitest::Run(args).status, 0);
+    std::vector<std::string> infoArgs{"info", "--json"};
+    infoArgs.insert(infoArgs.end(), analysis.begin(), analysis.end());
+    infoArgs.push_back(kFixture);
+    const auto info = clitest::Run(infoArgs);
+    ASSERT_EQ(info.status, 0) << info.err;
+    const auto j = nlohmann::json::parse(info.out);
+
+    // The page's text, laid out as printed: the three tables side by side on each line.
+    const std::string page = Shell("pdftotext -layout '" + (dir / "o.pdf").string() + "' -");
+    // The first one or two figures after a row label (before the level tables on the right).
+    auto figures = [&page](const std::string& label) {
+        const std::size_t at = page.find(label + " ");
+        std::vector<std::string> found;
+        if (at == std::string::npos)
+            return found;
+        std::istringstream line(
+            page.substr(at + label.size(), page.find('\n', at) - at - label.size()));
+        std::string token;
+        while (line >> token && found.size() < 3)
+            found.push_back(token);
+        if (found.size() == 3 && found[2] == "-") // "NN - NN" of the level table follows
+            found.resize(1);
+        else
+            found.resize(std::min<std::size_t>(found.size(), 2));
+        return found;
+    };
+    using Row = std::pair<std::string, std::vector<std::string>>;
+    const Row rows[] = {
+        {"Total Events", {Figure(j["desat"]["events"], true), Figure(j["pulse"]["events"], true)}},
+        {"Time In Events(min)",
+         {Figure(j["desat"]["time_in_events_min"]), Figure(j["pulse"]["time_in_events_min"])}},
+        {"Avg. Event Dur.(sec)",
+         {Figure(j["desat"]["avg_event_duration_s"]), Figure(j["pulse"]["avg_event_duration_s"])}},
+        {"Index (1/hr)", {Figure(j["desat"]["index"]), Figure(j["pulse"]["index"])}},
+        {"% Artifact", {Figure(j["desat"]["artifact_pct"]), Figure(j["pulse"]["artifact_pct"])}},
+        {"Adjusted Index (1/hr)",
+         {Figure(j["desat"]["adjusted_index"]), Figure(j["pulse"]["adjusted_index"])}},
+        {"Basal SpO2(%)", {Figure(j["spo2"]["basal"])}},
+        {"Time(min) < 90%", {Figure(j["spo2"]["time_below_criteria_min"])}},
+        {"Events < 90%", {Figure(j["spo2"]["events_below_criteria"], true)}},
+        {"Minimum SpO2(%)", {Figure(j["spo2"]["minimum"], true)}},
+        {"Avg. Low SpO2(%)", {Figure(j["spo2"]["avg_low"])}},
+        {"Avg. Low SpO2 < 90%", {Figure(j["spo2"]["avg_low_below_criteria"])}},
+        {"Avg Pulse Rate(bpm)", {Figure(j["pulse_rate"]["average"])}},
+        {"Low Pulse Rate(bpm)", {Figure(j["pulse_rate"]["lowest"], true)}},
+    };
+    for (const auto& [label, expected] : rows)
+        EXPECT_EQ(figures(label), expected) << label;
+
+    // Events by level and time below level, row by row.
+    const std::regex levelRow(R"((\d+) - (\d+)\s+(\d+)\s+(\d+)\s+(\S+))");
+    std::vector<std::smatch> matches;
+    for (std::sregex_iterator it(page.begin(), page.end(), levelRow), end; it != end; ++it)
+        matches.push_back(*it);
+    ASSERT_EQ(matches.size(), 14u) << page;
+    for (std::size_t i = 0; i < 14; ++i) {
+        const auto& byLevel = j["events_by_level"][i];
+        const auto& below = j["time_below_level"][i];
+        EXPECT_EQ(std::stoi(matches[i][1]), byLevel["from"].get<int>());
+        EXPECT_EQ(std::stoi(matches[i][3]), byLevel["events"].get<int>()) << i;
+        EXPECT_EQ(std::stoi(matches[i][4]), below["level"].get<int>());
+        EXPECT_EQ(matches[i][5].str(), Figure(below["pct"])) << i;
+    }
+    // The parameters the analysis used are the ones stated.
+    EXPECT_NE(page.find("at least 3% for a minimum duration of 10 seconds"), std::string::npos);
+    EXPECT_NE(page.find("at least 6 bpm for a minimum duration of 6 seconds"), std::string::npos);
+    EXPECT_NE(page.find("Analysed : 01:56:00"), std::string::npos);
 }
