@@ -12,6 +12,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -24,7 +25,8 @@ constexpr double kTargetRatio = 20.0;
 // 87382 s of SpO2 around 94-98 and pulse around 55-75, with a few hundred desaturations of
 // 5-12 % over 10-20 s, pulse dips, and stretches of missing data (probe off) every few hours.
 fs::path MakeDayRecording() {
-    const fs::path dir = fs::temp_directory_path() / "oxalune_recording_bench";
+    const fs::path dir =
+        fs::temp_directory_path() / ("oxalune_recording_bench_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::mt19937 random(12345);
