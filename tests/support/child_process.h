@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -60,8 +61,10 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     /// Waits (at most timeoutMs) for the next whole stdout line containing text; true when it
-    /// came. Lines read past are not looked at again.
-    bool WaitForLine(const std::string& text, int timeoutMs = 10000) {
+    /// came. Lines read past are not looked at again. whileWaiting (when given) runs between
+    /// reads, at least every 50 ms: a GUI test keeps its event loop going there.
+    bool WaitForLine(const std::string& text, int timeoutMs = 10000,
+                     const std::function<void()>& whileWaiting = {}) {
         const auto deadline = Now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {
             for (size_t end; (end = m_stdout.find('\n', m_scanned)) != std::string::npos;) {
@@ -73,6 +76,8 @@ public:
             }
             if (Now() >= deadline || (!Pump(deadline) && m_out < 0))
                 return false;
+            if (whileWaiting)
+                whileWaiting();
         }
     }
 
