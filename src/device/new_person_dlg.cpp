@@ -201,9 +201,14 @@ void NewPersonDlg::SetEditOnly(const RecordingHeader& header) {
 }
 
 void NewPersonDlg::FillFromHeader(const RecordingHeader& header) {
-    m_age->ChangeValue(wxString::Format("%d", header.age));
-    m_height->ChangeValue(wxString::Format("%d", header.height));
-    m_weight->ChangeValue(wxString::Format("%d", header.weight));
+    // 0 stands for "not given": shown as "0" it would fail the check for a positive number, and
+    // the person data could not be saved without clearing it first.
+    auto number = [](std::int32_t value) {
+        return value == 0 ? wxString() : wxString::Format("%d", value);
+    };
+    m_age->ChangeValue(number(header.age));
+    m_height->ChangeValue(number(header.height));
+    m_weight->ChangeValue(number(header.weight));
     m_saveBox->SetValue(true);
     m_comments->ChangeValue(ToWx(header.comments));
     m_name->ChangeValue(ToWx(header.name));

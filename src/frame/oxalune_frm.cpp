@@ -275,14 +275,21 @@ void OxaluneFrm::OnSize(wxSizeEvent&) {
     Refresh(false);
 }
 
+std::unique_ptr<wxMenu> OxaluneFrm::BuildPopupMenu() const {
+    auto menu = std::make_unique<wxMenu>();
+    menu->Append(ID_MENU_LANGUAGE, WxText(10169));
+    menu->Append(ID_MENU_CONVERTER, WxText(10174));
+    menu->Enable(ID_MENU_CONVERTER, m_slots[m_selectedView].sessionState != kDeviceSession);
+    return menu;
+}
+
 void OxaluneFrm::OnMenuButton(wxCommandEvent&) {
-    wxMenu menu;
-    menu.Append(ID_MENU_LANGUAGE, WxText(10169));
-    menu.Append(ID_MENU_CONVERTER, WxText(10174));
-    menu.Enable(ID_MENU_CONVERTER, m_slots[m_selectedView].sessionState != kDeviceSession);
+    const std::unique_ptr<wxMenu> menu = BuildPopupMenu();
     const wxRect button = m_menu->GetRect();
-    const wxPoint at = ScreenToClient(m_leftBar->ClientToScreen(button.GetBottomLeft()));
-    PopupMenu(&menu, at);
+    // Below the button: its bottom-left corner in the frame's client coordinates.
+    const wxPoint at = ScreenToClient(
+        m_leftBar->ClientToScreen(wxPoint(button.GetLeft(), button.GetTop() + button.GetHeight())));
+    PopupMenu(menu.get(), at);
 }
 
 void OxaluneFrm::OnMenu(wxCommandEvent& event) {

@@ -6,10 +6,12 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <wx/frame.h>
 
 class wxBitmapButton;
 class wxDC;
+class wxMenu;
 class wxPanel;
 class wxStaticText;
 
@@ -56,6 +58,8 @@ public:
     void UpdateSessionButton(int view);
     /// Tool tips and view texts again after a language change.
     void RefreshTexts();
+    /// The menu button's pop-up menu for the current state.
+    std::unique_ptr<wxMenu> BuildPopupMenu() const;
 
     // Views and sessions.
     /// Selects a view; only view 0 exists, so every call leaves the selection as it is.
