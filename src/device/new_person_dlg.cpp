@@ -18,6 +18,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 namespace {
 
@@ -27,6 +28,11 @@ wxDEFINE_EVENT(EVT_CHOOSE_FILE, wxCommandEvent);
 NewPersonDlg::PortSearch& PortSearchHook() {
     static NewPersonDlg::PortSearch search;
     return search;
+}
+
+NewPersonDlg::FileChooser& FileChooserHook() {
+    static NewPersonDlg::FileChooser chooser;
+    return chooser;
 }
 
 // The characters a file name must not hold, in the order the message lists them.
@@ -56,6 +62,10 @@ const std::map<wxString, int32_t>& NewPersonDlg::DeviceModels() {
 
 void NewPersonDlg::SetPortSearch(PortSearch search) {
     PortSearchHook() = std::move(search);
+}
+
+void NewPersonDlg::SetFileChooser(FileChooser chooser) {
+    FileChooserHook() = std::move(chooser);
 }
 
 void NewPersonDlg::CreateGUIControls() {
@@ -119,9 +129,8 @@ void NewPersonDlg::CreateGUIControls() {
     for (int com = 1; com <= 16; ++com)
         ports.Add(wxString::Format("COM%d", com));
     m_port = choice(ID_WXCOMBOBOX1, wxPoint(434, 170), wxSize(74, 24), ports, "WxComboBox1");
-    m_model =
-        choice(ID_WXCOMBOBOX3, wxPoint(521, 170), wxSize(74, 24),
-               Strings({"4800", "9600", "19200", "38400", "57600", "115200"}), "WxComboBox3");
+    m_model = choice(ID_WXCOMBOBOX3, wxPoint(521, 170), wxSize(74, 24),
+                     Strings({"4800", "9600", "19200", "38400", "57600", "115200"}), "WxComboBox3");
     label(ID_WXSTATICTEXT5, 10060, wxPoint(74, 220), "WxStaticText5");
     m_comments = edit(ID_WXEDIT5, wxPoint(75, 245), wxSize(542, 65), wxTE_MULTILINE, "WxEdit5");
     m_saveBox = new wxCheckBox(this, ID_WXCHECKSAVE, WxText(10124), wxPoint(82, 325),
@@ -137,13 +146,6 @@ void NewPersonDlg::CreateGUIControls() {
     m_ok = button(ID_WXBUTTON1, 10004, wxPoint(172, 512), wxSize(93, 31), "WxButton1");
     m_cancel =
         button(ID_WXBUTTONCANCEL, 10005, wxPoint(426, 512), wxSize(92, 31), "WxButtonCancel");
-
-    // Recordings live in "Data" next to the program.
-    const wxString filter = WxText(10127) + "(*.spoR;*.spo)|*.spoR;*.spo|" + WxText(10128) +
-                            "(*.spoR)|*.spoR|" + WxText(10129) + "(*.spo)|*.spo|" + WxText(10130) +
-                            " (*.*)|*.*";
-    m_fileDialog = new wxFileDialog(this, WxText(10126), "./Data", wxEmptyString, filter,
-                                    wxFD_OPEN | wxFD_FILE_MUST_EXIST);
 
     SetSize(702, 607);
     Centre();
@@ -257,9 +259,28 @@ wxString NewPersonDlg::DefaultFileName(const wxString& name) const {
     return name + wxDateTime::Now().Format("_%Y%m%d%H%M");
 }
 
+wxFileDialog& NewPersonDlg::FileDialog() {
+    // Made on first use and kept, so that it remembers the folder; the desktop's chooser starts
+    // watching its folder as soon as it exists.
+    if (!m_fileDialog) {
+        const wxString filter = WxText(10127) + "(*.spoR;*.spo)|*.spoR;*.spo|" + WxText(10128) +
+                                "(*.spoR)|*.spoR|" + WxText(10129) + "(*.spo)|*.spo|" +
+                                WxText(10130) + " (*.*)|*.*";
+        // Recordings live in "Data" next to the program.
+        m_fileDialog = new wxFileDialog(this, WxText(10126), wxGetCwd() + "/Data", wxEmptyString,
+                                        filter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    }
+    return *m_fileDialog;
+}
+
 void NewPersonDlg::ChooseFile() {
-    if (ShowModalDialog(*m_fileDialog) == wxID_OK)
-        m_reviewFile->ChangeValue(m_fileDialog->GetPath());
+    wxString path;
+    if (FileChooserHook())
+        path = FileChooserHook()(FileDialog());
+    else if (ShowModalDialog(FileDialog()) == wxID_OK)
+        path = FileDialog().GetPath();
+    if (!path.empty())
+        m_reviewFile->ChangeValue(path);
 }
 
 void NewPersonDlg::ShowError(const wxString& text, const wxString& caption) {

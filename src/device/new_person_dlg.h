@@ -89,9 +89,14 @@ public:
     /// The port search (device discovery by default); tests replace it. Empty restores it.
     using PortSearch = std::function<bool(std::vector<int32_t>&)>;
     static void SetPortSearch(PortSearch search);
+    /// Runs the file chooser and gives the chosen path, empty when cancelled (by default it is
+    /// shown modally); tests replace it. Empty restores it.
+    using FileChooser = std::function<wxString(wxFileDialog&)>;
+    static void SetFileChooser(FileChooser chooser);
 
 private:
     void CreateGUIControls();
+    wxFileDialog& FileDialog();
     void ChooseFile();
     void ShowError(const wxString& text, const wxString& caption);
     wxString DefaultFileName(const wxString& name) const;
