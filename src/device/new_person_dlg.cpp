@@ -128,8 +128,10 @@ void NewPersonDlg::CreateGUIControls() {
     wxArrayString ports;
     for (int com = 1; com <= 16; ++com)
         ports.Add(wxString::Format("COM%d", com));
-    m_port = choice(ID_WXCOMBOBOX1, wxPoint(434, 170), wxSize(74, 24), ports, "WxComboBox1");
-    m_model = choice(ID_WXCOMBOBOX3, wxPoint(521, 170), wxSize(74, 24),
+    // The desktop theme gives a choice box's arrow button about 50 pixels: the port and model
+    // boxes are widened (and the model box moved right) so that "COM16" and "R3T/K8W" show whole.
+    m_port = choice(ID_WXCOMBOBOX1, wxPoint(434, 170), wxSize(91, 24), ports, "WxComboBox1");
+    m_model = choice(ID_WXCOMBOBOX3, wxPoint(530, 170), wxSize(104, 24),
                      Strings({"4800", "9600", "19200", "38400", "57600", "115200"}), "WxComboBox3");
     label(ID_WXSTATICTEXT5, 10060, wxPoint(74, 220), "WxStaticText5");
     m_comments = edit(ID_WXEDIT5, wxPoint(75, 245), wxSize(542, 65), wxTE_MULTILINE, "WxEdit5");

@@ -10,6 +10,23 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+namespace {
+
+// The hour and minute fields are narrow: with the desktop theme's usual side padding their two
+// digits would not show, so they keep only a thin margin.
+class NarrowEdit : public wxTextCtrl {
+public:
+    NarrowEdit(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size,
+               const wxString& name)
+        : wxTextCtrl(parent, id, "0", pos, size, 0, wxDefaultValidator, name) {
+#ifdef __WXGTK3__
+        GTKApplyCssStyle("* { padding-left: 2px; padding-right: 2px; }");
+#endif
+    }
+};
+
+} // namespace
+
 CDisplaySetupDlg::CDisplaySetupDlg(wxWindow* parent, wxWindowID id, const wxString& title,
                                    const wxPoint& pos, const wxSize& size, long style)
     : wxDialog(parent, id, title, pos, size, style) {
@@ -18,10 +35,8 @@ CDisplaySetupDlg::CDisplaySetupDlg(wxWindow* parent, wxWindowID id, const wxStri
     SetFont(font);
     auto* interval = new wxStaticText(this, ID_WXSTATICTIMEINTERVAL, WxText(10119), wxPoint(17, 27),
                                       wxDefaultSize, 0, "WxStaticTimeInterval");
-    m_hours = new wxTextCtrl(this, ID_WXEDITHOUR, "0", wxPoint(183, 27), wxSize(26, 19), 0,
-                             wxDefaultValidator, "WxEditHour");
-    m_minutes = new wxTextCtrl(this, ID_WXEDITMIN, "0", wxPoint(215, 27), wxSize(28, 19), 0,
-                               wxDefaultValidator, "WxEditMin");
+    m_hours = new NarrowEdit(this, ID_WXEDITHOUR, wxPoint(183, 27), wxSize(26, 19), "WxEditHour");
+    m_minutes = new NarrowEdit(this, ID_WXEDITMIN, wxPoint(215, 27), wxSize(28, 19), "WxEditMin");
     auto* ok = new wxButton(this, ID_WXBTNOK, WxText(10004), wxPoint(72, 80), wxSize(75, 25), 0,
                             wxDefaultValidator, "WxBtnOk");
     auto* cancel = new wxButton(this, ID_WXBTNCANCEL, WxText(10005), wxPoint(186, 80),

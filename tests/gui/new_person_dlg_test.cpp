@@ -99,7 +99,7 @@ TEST_F(PersonDialog, ControlsHaveTheirIdsPlacesAndTexts) {
         {"WxComboBox2", 1037, {150, 170}, ""},
         {"WxStaticText7", 1033, {367, 174}, "Connection"},
         {"WxComboBox1", 1031, {434, 170}, ""},
-        {"WxComboBox3", 1038, {521, 170}, ""},
+        {"WxComboBox3", 1038, {530, 170}, ""},
         {"WxStaticText5", 1016, {74, 220}, "Comments"},
         {"WxEdit5", 1022, {75, 245}, ""},
         {"wxCheckSave", 1023, {82, 325}, "Save"},
