@@ -2,8 +2,9 @@
 
 #include "app/command_line.h"
 #include "frame/oxalune_frm.h"
-#include "i18n/utf16.h"
+#include "i18n/lng_dialog.h"
 #include "platform/program_dir.h"
+#include "settings/ini_file.h"
 
 #include <sys/stat.h>
 #include <vector>
@@ -22,10 +23,16 @@ void RegisterDialogFonts() {
     if (done)
         return;
     done = true;
-    for (const char* file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
+    for (const char* file :
+         {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
         if (wxFileName::FileExists(file))
             wxFont::AddPrivateFont(file);
     }
+}
+
+wxFont DialogFont() {
+    return wxFont(BaseFontPointSize, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
+                  false, "Tahoma");
 }
 
 void CreateSharedPrintData() {
@@ -47,12 +54,17 @@ void DeleteSharedPrintData() {
     SharedPrintData = nullptr;
 }
 
-bool OxaluneFrmApp::OnInit() {
-    RegisterDialogFonts();
+OxaluneFrm* StartApplication(const std::string& programDirectory, int argc,
+                             const char* const* argv) {
+    // 1-2. The program directory becomes the working directory, so "Data/" and "./Locale"
+    // are found next to the program wherever it was started from.
+    platform::ChangeWorkingDirectory(programDirectory);
 
-    // 1-2. The executable's directory becomes the working directory, so "Data/" and
-    // "./Locale" are found next to the program wherever it was started from.
-    platform::ChangeWorkingDirectory(platform::ProgramDirectory());
+    // 3. From here on every reader of settings reaches the file next to the program.
+    GetSettingsFile(programDirectory + "/Oxalune.ini");
+
+    // 4. Texts and language; may show the language dialog before any window exists.
+    InitLocalisation();
 
     // 5. Base font size for the dialogs.
     BaseFontPointSize = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetPointSize();
@@ -65,18 +77,13 @@ bool OxaluneFrmApp::OnInit() {
         ::mkdir("Data", 0777);
 
     // 8. Command line.
-    std::vector<std::string> args;
-    std::vector<const char*> argv;
-    for (int i = 0; i < this->argc; ++i)
-        args.push_back(this->argv[i].utf8_string());
-    for (const auto& a : args)
-        argv.push_back(a.c_str());
-    app::ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    app::ParseCommandLine(argc, argv);
 
     // 9-13. The main frame.
     auto* frame = new OxaluneFrm(nullptr, 1, "Oxalune");
     MainFrame = frame;
-    SetTopWindow(frame);
+    if (wxTheApp)
+        wxTheApp->SetTopWindow(frame);
     if (app::IsSizeLimited()) {
         frame->SetMinSize(wxSize(800, 600));
         frame->SetSize(wxSize(800, 600));
@@ -87,6 +94,18 @@ bool OxaluneFrmApp::OnInit() {
         title += "  [+]";
     frame->SetTitle(title);
     frame->Show(true);
+    return frame;
+}
+
+bool OxaluneFrmApp::OnInit() {
+    RegisterDialogFonts();
+    std::vector<std::string> args;
+    std::vector<const char*> argv;
+    for (int i = 0; i < this->argc; ++i)
+        args.push_back(this->argv[i].utf8_string());
+    for (const auto& a : args)
+        argv.push_back(a.c_str());
+    StartApplication(platform::ProgramDirectory(), static_cast<int>(argv.size()), argv.data());
     return true;
 }
 

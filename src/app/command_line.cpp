@@ -28,6 +28,8 @@ std::u16string GetOption(const std::u16string& key) {
     return it == options.end() ? std::u16string() : it->second;
 }
 
-bool IsSizeLimited() { return GetOption(u"sizelimit") != u"none"; }
+bool IsSizeLimited() {
+    return GetOption(u"sizelimit") != u"none";
+}
 
 } // namespace app

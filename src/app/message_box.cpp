@@ -15,4 +15,6 @@ int ShowMessage(const wxString& text, const wxString& caption, long style, wxWin
     return wxMessageBox(text, caption, style, parent);
 }
 
-void SetMessageHook(MessageHook hook) { Hook() = std::move(hook); }
+void SetMessageHook(MessageHook hook) {
+    Hook() = std::move(hook);
+}

@@ -1,5 +1,6 @@
 // oxalune-cli report: report pages as PDF or PNG, drawn by the same code as the printed pages,
 // on cairo surfaces; no display is opened.
+#include "cli/analysis_options.h"
 #include "cli/commands.h"
 #include "i18n/utf16.h"
 #include "recording/recording_file.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-struct ReportOptions {
+struct ReportOptions : cli::AnalysisOptions {
     std::string file;
     std::string type;
     int page = 1;
@@ -55,14 +56,9 @@ int Run(const ReportOptions& o) {
     RecordingHeader header;
     CSampleStore store;
     recording::OpenDetails details;
-    const recording::OpenResult opened =
-        recording::OpenRecording(o.file, recording::OpenMode::ReadOnly, header, store, &details);
-    if (opened != recording::OpenResult::Opened) {
-        const std::u16string message = recording::OpenResultMessage(opened);
-        std::cerr << "report: " << o.file << ": "
-                  << (message.empty() ? details.error.message() : text::ToUtf8(message)) << "\n";
-        return cli::kExitFileError;
-    }
+    if (const int status = cli::OpenAnalysed("report", o.file, o, header, store, details);
+        status != cli::kExitOk)
+        return status;
     std::string error;
 
     report::ReportInputs inputs;
@@ -129,6 +125,7 @@ const cli::CommandRegistrar kRegistrar([](CLI::App& parent) {
     sub->add_option("--out", options->out, "output FILE.pdf or FILE.png (default report-TYPE.pdf)");
     sub->add_option("--dpi", options->dpi, "PNG resolution, pixels per inch (default 150)")
         ->check(CLI::Range(20, 1200));
+    cli::AddAnalysisOptions(sub, *options);
     sub->add_option("file", options->file, "recording file (.spoR or .spo)")->required();
     return cli::Command{sub, [options] { return Run(*options); }};
 });

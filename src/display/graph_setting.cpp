@@ -1,9 +1,9 @@
 #include "display/graph_setting.h"
 
 #include "app/message_box.h"
+#include "app/modal_dialog.h"
 #include "i18n/utf16.h"
 #include "i18n/wx_text.h"
-#include "report/show_modal.h"
 
 #include <wx/button.h>
 #include <wx/statbox.h>
@@ -131,13 +131,13 @@ bool GraphSetting::GetValues(report::DisplayRanges& out) {
 
 void GraphSetting::OnOk(wxCommandEvent&) {
     if (CheckValues(true))
-        report::EndDialog(*this, 1);
+        ::EndDialog(*this, 1);
 }
 
 void GraphSetting::OnCancel(wxCommandEvent&) {
-    report::EndDialog(*this, 0);
+    ::EndDialog(*this, 0);
 }
 
 void GraphSetting::OnClose(wxCloseEvent&) {
-    report::EndDialog(*this, 0);
+    ::EndDialog(*this, 0);
 }

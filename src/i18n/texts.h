@@ -9,7 +9,9 @@ constexpr int kFirstTextId = 10000;
 constexpr int kLastTextId = 10179;
 
 /// True for ids 10000 to 10179.
-inline bool IsTextId(int id) { return id >= kFirstTextId && id <= kLastTextId; }
+inline bool IsTextId(int id) {
+    return id >= kFirstTextId && id <= kLastTextId;
+}
 
 using TextTable = std::map<int, std::u16string>;
 

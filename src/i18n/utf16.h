@@ -25,7 +25,9 @@ std::u16string DecodeUtf16Le(std::string_view bytes);
 std::u16string FromCp1252(std::string_view bytes);
 
 /// The C library's wide white-space test in the "C" locale: space, tab, LF, VT, FF, CR.
-inline bool IsSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+inline bool IsSpace(char16_t c) {
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
 
 /// s without leading and trailing white space (IsSpace).
 std::u16string Trim(std::u16string_view s);

@@ -263,7 +263,8 @@ fs::path SaveRecording(const CSampleStore& store, RecordingHeader& header, const
     if (!fs::is_directory(dataDir, ec))
         return {};
 
-    std::string name = (dataDir / fileName).string();
+    // Joined as text: a file name that starts with a separator still lands inside dataDir.
+    std::string name = dataDir.string() + "/" + fileName.string();
     std::string previous;
     while (Exists(WithSuffix(name, ".spoR")) || Exists(WithSuffix(name, ".csv"))) {
         const std::size_t at = name.find("_new_at_");

@@ -1,10 +1,10 @@
 #include "report/print_option_dlg.h"
 
 #include "app/app.h"
+#include "app/modal_dialog.h"
 #include "display/graph_setting.h"
 #include "i18n/wx_text.h"
 #include "report/report_thumbnail.h"
-#include "report/show_modal.h"
 
 #include <wx/button.h>
 #include <wx/radiobut.h>
@@ -91,24 +91,24 @@ void PrintOptionDlg::OnRadio(wxCommandEvent&) {
 void PrintOptionDlg::OnGraphSetting(wxCommandEvent&) {
     GraphSetting dialog(this);
     dialog.SetValues(m_ranges);
-    if (report::ShowModalDialog(dialog) != 0)
+    if (ShowModalDialog(dialog) != 0)
         dialog.GetValues(m_ranges);
 }
 
 void PrintOptionDlg::OnPrint(wxCommandEvent&) {
     UpdateSelection();
-    report::EndDialog(*this, kPrint + m_type);
+    ::EndDialog(*this, kPrint + m_type);
 }
 
 void PrintOptionDlg::OnPreview(wxCommandEvent&) {
     UpdateSelection();
-    report::EndDialog(*this, kPreview + m_type);
+    ::EndDialog(*this, kPreview + m_type);
 }
 
 void PrintOptionDlg::OnCancel(wxCommandEvent&) {
-    report::EndDialog(*this, 0);
+    ::EndDialog(*this, 0);
 }
 
 void PrintOptionDlg::OnClose(wxCloseEvent&) {
-    report::EndDialog(*this, 0);
+    ::EndDialog(*this, 0);
 }

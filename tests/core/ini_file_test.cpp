@@ -1,5 +1,5 @@
+#include "../support/temp_dir.h"
 #include "settings/ini_file.h"
-#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

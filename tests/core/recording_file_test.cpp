@@ -148,6 +148,10 @@ TEST(RecordingFile, SaveNamesAgainstCollisionsAndSkipsEmptyStores) {
     EXPECT_TRUE(std::regex_match(third.string(), suffixed)) << third;
     EXPECT_NE(third, second);
 
+    // A name that starts with a separator still stays inside the folder.
+    EXPECT_EQ(SaveRecording(store, header, "/rooted", data), data / "rooted");
+    EXPECT_TRUE(fs::exists(data / "rooted.spoR"));
+
     // Only a .csv in the way also counts as a collision.
     WriteBytes(data / "lonely.csv", "x");
     EXPECT_NE(SaveRecording(store, header, "lonely", data), data / "lonely");

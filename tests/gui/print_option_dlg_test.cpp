@@ -1,7 +1,7 @@
+#include "app/modal_dialog.h"
 #include "display/graph_setting.h"
 #include "gui_test_util.h"
 #include "report/print_option_dlg.h"
-#include "report/show_modal.h"
 
 #include <gtest/gtest.h>
 #include <wx/radiobut.h>
@@ -9,15 +9,6 @@
 #include <wx/textctrl.h>
 
 namespace {
-
-/// Answers every dialog shown through report::ShowModalDialog with script(dialog).
-class ModalScript {
-public:
-    explicit ModalScript(std::function<int(wxDialog&)> script) {
-        report::SetModalHook(std::move(script));
-    }
-    ~ModalScript() { report::SetModalHook({}); }
-};
 
 void Select(wxWindow* dialog, const char* name) {
     auto* radio = guitest::Find<wxRadioButton>(dialog, name);
@@ -125,7 +116,7 @@ TEST(PrintOptionDlg, GraphSettingEditsTheFramesRanges) {
     PrintOptionDlg dialog(nullptr, ranges);
     // OK with new values stores them, even when the print settings are then cancelled.
     {
-        ModalScript script([](wxDialog& shown) {
+        guitest::ModalAnswerer script([](wxDialog& shown) {
             auto* graph = dynamic_cast<GraphSetting*>(&shown);
             EXPECT_TRUE(graph);
             auto* max = guitest::Find<wxTextCtrl>(graph, "ID_TEXTCTRL1");
@@ -143,7 +134,7 @@ TEST(PrintOptionDlg, GraphSettingEditsTheFramesRanges) {
 
     // Cancel in the graph setting keeps them.
     {
-        ModalScript script([](wxDialog& shown) {
+        guitest::ModalAnswerer script([](wxDialog& shown) {
             guitest::Find<wxTextCtrl>(&shown, "ID_TEXTCTRL1")->SetValue("80");
             guitest::Click(guitest::Find<wxWindow>(&shown, "ID_BUTTON2"));
             return shown.GetReturnCode();

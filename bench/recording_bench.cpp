@@ -1,0 +1,157 @@
+// Opening and analysing a 24-hour recording against merely reading its bytes.
+//
+// Prints the ratio of the two (the target is 20 at most) and the memory a store holds for the
+// recording once it is analysed.
+#include "recording/recording_file.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <malloc.h>
+#include <map>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kTargetRatio = 20.0;
+
+// 87382 s of SpO2 around 94-98 and pulse around 55-75, with a few hundred desaturations of
+// 5-12 % over 10-20 s, pulse dips, and stretches of missing data (probe off) every few hours.
+fs::path MakeDayRecording() {
+    const fs::path dir =
+        fs::temp_directory_path() / ("oxalune_recording_bench_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::mt19937 random(12345);
+    const auto uniform = [&](int lo, int hi) {
+        return std::uniform_int_distribution<int>(lo, hi)(random);
+    };
+    CSampleStore store;
+    int spo2 = 96;
+    int pulse = 64;
+    while (store.GetCount() < store.GetCapacity()) {
+        const int kind = uniform(0, 99);
+        if (kind < 2) {
+            for (int i = uniform(20, 200); i > 0; --i)
+                store.AppendSample(0, 0);
+        } else if (kind < 45) {
+            const int depth = uniform(5, 12);
+            const int fall = uniform(10, 20);
+            for (int i = 1; i <= fall; ++i)
+                store.AppendSample(static_cast<std::uint8_t>(pulse - (i * 8) / fall),
+                                   static_cast<std::uint8_t>(spo2 - (i * depth) / fall));
+            for (int i = uniform(5, 15); i > 0; --i)
+                store.AppendSample(static_cast<std::uint8_t>(pulse + uniform(0, 3)),
+                                   static_cast<std::uint8_t>(spo2 - uniform(0, 2)));
+        } else {
+            spo2 = std::clamp(spo2 + uniform(-1, 1), 94, 98);
+            pulse = std::clamp(pulse + uniform(-2, 2), 55, 75);
+            for (int i = uniform(30, 240); i > 0; --i)
+                store.AppendSample(static_cast<std::uint8_t>(pulse + uniform(-1, 1)),
+                                   static_cast<std::uint8_t>(spo2));
+        }
+    }
+    RecordingHeader header;
+    header.name = u"Benchmark";
+    const fs::path base = recording::SaveRecording(store, header, "day", dir);
+    return base.string() + ".spoR";
+}
+
+const fs::path& DayFile() {
+    static const fs::path file = MakeDayRecording();
+    return file;
+}
+
+void BM_ReadAndSumBytes(benchmark::State& state) {
+    std::vector<unsigned char> bytes(fs::file_size(DayFile()));
+    for (auto _ : state) {
+        recording::UniqueFile file = recording::OpenFile(DayFile(), "rb");
+        const std::size_t n = std::fread(bytes.data(), 1, bytes.size(), file.get());
+        unsigned long sum = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            sum += bytes[i];
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_ReadAndSumBytes)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenRecordingAndAnalyse(benchmark::State& state) {
+    CSampleStore store;
+    RecordingHeader header;
+    for (auto _ : state) {
+        // OpenRecording loads the samples and analyses them, as opening a file in the program.
+        if (recording::OpenRecording(DayFile(), recording::OpenMode::ReadOnly, header, store) !=
+            recording::OpenResult::Opened)
+            state.SkipWithError("open failed");
+        benchmark::DoNotOptimize(store.GetDesatEventCount());
+    }
+    state.counters["desat_events"] = store.GetDesatEventCount();
+    state.counters["pulse_events"] = store.GetPulseEventCount();
+    state.counters["artifact_pct"] = store.GetDesatFigures().artifactPct.value_or(0);
+}
+BENCHMARK(BM_OpenRecordingAndAnalyse)->Unit(benchmark::kMicrosecond);
+
+// Keeps the time per iteration of every benchmark run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+                const double n = static_cast<double>(run.iterations);
+                m_seconds[run.run_name.function_name] = {run.real_accumulated_time / n,
+                                                         run.cpu_accumulated_time / n};
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    /// Real and CPU seconds per iteration by benchmark name.
+    std::map<std::string, std::pair<double, double>> m_seconds;
+};
+
+std::size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    DayFile();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto read = reporter.m_seconds.find("BM_ReadAndSumBytes");
+    const auto open = reporter.m_seconds.find("BM_OpenRecordingAndAnalyse");
+    if (read != reporter.m_seconds.end() && open != reporter.m_seconds.end()) {
+        const double ratio = open->second.first / read->second.first;
+        const double cpuRatio = open->second.second / read->second.second;
+        std::printf("open + analyse / read + sum: %.1f real time, %.1f CPU time (target %.0f at "
+                    "most): %s\n",
+                    ratio, cpuRatio, kTargetRatio, ratio <= kTargetRatio ? "met" : "NOT MET");
+    }
+
+    const std::size_t before = HeapInUse();
+    {
+        auto* store = new CSampleStore;
+        RecordingHeader header;
+        recording::OpenRecording(DayFile(), recording::OpenMode::ReadOnly, header, *store);
+        const std::size_t held = HeapInUse() - before + sizeof(CSampleStore);
+        std::printf("store memory for %u samples (24 h 16 min), analysed: %zu bytes (%.2f MiB), "
+                    "%u desaturation and %u pulse events\n",
+                    store->GetCount(), held, held / 1048576.0, store->GetDesatEventCount(),
+                    store->GetPulseEventCount());
+        delete store;
+    }
+    benchmark::Shutdown();
+    fs::remove_all(DayFile().parent_path());
+    return 0;
+}

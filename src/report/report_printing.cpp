@@ -1,0 +1,84 @@
+#include "report/report_printing.h"
+
+#include "app/app.h"
+#include "app/message_box.h"
+#include "i18n/wx_text.h"
+
+#include <wx/cmndata.h>
+#include <wx/print.h>
+
+namespace report {
+
+namespace {
+PrintJobHook& Hook() {
+    static PrintJobHook hook;
+    return hook;
+}
+
+wxPrintData& PrintData() {
+    CreateSharedPrintData();
+    return *SharedPrintData;
+}
+} // namespace
+
+void SetPrintJobHook(PrintJobHook hook) {
+    Hook() = std::move(hook);
+}
+
+PrintOutcome RunPrintJob(wxWindow* parent, MyPrintout& printout) {
+    if (Hook())
+        return Hook()(parent, printout);
+    wxPrintDialogData dialogData(PrintData());
+    wxPrinter printer(&dialogData);
+    wxDC* dc = printer.PrintDialog(parent);
+    bool printed = false;
+    if (dc) {
+        delete dc;
+        PrintData() = printer.GetPrintDialogData().GetPrintData();
+        printed = printer.Print(parent, &printout, false);
+        if (printed)
+            PrintData() = printer.GetPrintDialogData().GetPrintData();
+    }
+    if (printed)
+        return PrintOutcome::Printed;
+    return wxPrinter::GetLastError() == wxPRINTER_ERROR ? PrintOutcome::PrinterError
+                                                        : PrintOutcome::Cancelled;
+}
+
+bool PrintReport(wxWindow* parent, int pages, const PageDrawer& drawer) {
+    MyPrintout printout(WxText(10028), drawer);
+    printout.SetPageCount(pages);
+    const PrintOutcome outcome = RunPrintJob(parent, printout);
+    if (outcome == PrintOutcome::Printed)
+        return true;
+    ShowMessage(WxText(outcome == PrintOutcome::PrinterError ? 10029 : 10031), WxText(10030), wxOK);
+    return false;
+}
+
+wxWindow* PreviewReport(wxWindow* parent, int pages, const PageDrawer& drawer,
+                        wxPrintPreview** previewOut) {
+    wxPrintDialogData dialogData(PrintData());
+    auto* forPreview = new MyPrintout(WxText(10028), drawer);
+    auto* forPrinting = new MyPrintout(WxText(10028), drawer);
+    // The counts are set before the preview asks its printouts for their pages.
+    forPreview->SetPageCount(pages);
+    forPrinting->SetPageCount(pages);
+    auto* preview = new wxPrintPreview(forPreview, forPrinting, &dialogData);
+    if (previewOut)
+        *previewOut = nullptr;
+    if (!preview->IsOk()) {
+        delete preview;
+        ShowMessage(WxText(10032), WxText(10030), wxOK);
+        return nullptr;
+    }
+    auto* frame = new wxPreviewFrame(preview, parent, WxText(10034), wxPoint(100, 100),
+                                     wxSize(600, 650), wxDEFAULT_FRAME_STYLE, "frame");
+    frame->Centre(wxBOTH);
+    frame->Initialize();
+    frame->Show(true);
+    if (previewOut)
+        *previewOut = preview;
+    return frame;
+}
+
+} // namespace report
