@@ -6,6 +6,7 @@
 #include "app/modal_dialog.h"
 #include "display/display_setup_dlg.h"
 #include "frame/time_scale.h"
+#include "i18n/lng_dialog.h"
 #include "i18n/wx_text.h"
 #include "recording/convert_dlg.h"
 
