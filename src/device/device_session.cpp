@@ -114,9 +114,10 @@ bool DeviceSession::Parse() {
                 break;
             }
             case CSampleStore::RecordingStarted:
+                // A byte count announced before this header is this recording's: the device
+                // sends its size frame first. (Ending a recording already cleared the count.)
                 m_awaitingFirstFrame = false;
                 p += 3;
-                m_expectedByteCount = 0;
                 m_host.ShowStatusLines(
                     {GetText(kTextReceivingData), GetText(kTextPleaseWait), std::u16string()});
                 m_host.StartTimer(DeviceTimer::kProgress);
@@ -209,6 +210,8 @@ void DeviceSession::ClosePort() {
     m_port->SendData(kStopCommand, sizeof kStopCommand);
     m_port.reset();
     SetAccepting(true);
+    // What was taken before the stop is part of the recording, even when no parse was due yet.
+    Parse();
     m_connected = false;
     // A session closed by the user or at exit never went through BeginFinish.
     m_host.StopTimer(DeviceTimer::kRequest);

@@ -90,7 +90,8 @@ public:
     void EndFinish();
 
     /// Closing a device session: stops accepting bytes, sends the stop command, destroys the
-    /// port, saves the recording (keeping its path), empties the store and resets the view.
+    /// port, parses what was taken before, saves the recording (keeping its path), empties the
+    /// store and resets the view.
     void ClosePort();
 
     /// The status lines of one progress step, for expected byte count (0: not announced), ticks

@@ -48,4 +48,9 @@ int WaitForDeviceOrWakeup(int deviceFd, const Wakeup& wakeup) {
     }
 }
 
+bool WaitForWakeup(const Wakeup& wakeup, int timeoutMs) {
+    pollfd fd{wakeup.Descriptor(), POLLIN, 0};
+    return ::poll(&fd, 1, timeoutMs) > 0 && (fd.revents & POLLIN);
+}
+
 } // namespace platform

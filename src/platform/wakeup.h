@@ -36,4 +36,8 @@ enum WaitFlags : int {
 /// -1 when the wait itself failed. Interrupted waits are resumed.
 int WaitForDeviceOrWakeup(int deviceFd, const Wakeup& wakeup);
 
+/// Blocks at most timeoutMs milliseconds (-1: no limit) until the wake-up is signalled; true
+/// when it was. Interrupted waits return early.
+bool WaitForWakeup(const Wakeup& wakeup, int timeoutMs);
+
 } // namespace platform

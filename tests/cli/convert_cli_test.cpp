@@ -1,4 +1,5 @@
 #include "../core/card_fixture.h"
+#include "../support/temp_dir.h"
 #include "cli_run.h"
 
 #include <gtest/gtest.h>
@@ -6,9 +7,8 @@
 namespace fs = std::filesystem;
 
 TEST(ConvertCommand, PrintsTheCountAndFailsWithoutPatientFile) {
-    const fs::path dir = fs::temp_directory_path() / "oxalune_cli_convert";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const testutil::TempDir temp;
+    const fs::path& dir = temp.Path();
 
     auto missing = clitest::Run({"convert", dir.string()});
     EXPECT_EQ(missing.status, 1);
@@ -23,5 +23,4 @@ TEST(ConvertCommand, PrintsTheCountAndFailsWithoutPatientFile) {
     EXPECT_EQ(clitest::Run({"convert", dir.string()}).out, "Files converted : 0\n");
 
     EXPECT_EQ(clitest::Run({"convert"}).status, 2);
-    fs::remove_all(dir);
 }

@@ -2,6 +2,7 @@
 #include "recording/converter.h"
 #include "recording/recording_header.h"
 
+#include "../support/temp_dir.h"
 #include "card_fixture.h"
 
 #include <gtest/gtest.h>
@@ -34,16 +35,8 @@ Output ReadOutput(const fs::path& p) {
 
 class ConverterTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("oxalune_convert_" +
-                 std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-    fs::path m_dir;
+    testutil::TempDir m_temp;
+    const fs::path& m_dir = m_temp.Path();
 };
 
 // Checks that sample i of an output holds ring record `first + i` (wrapping at the ring's end).

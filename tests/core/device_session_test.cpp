@@ -147,20 +147,24 @@ TEST_F(ConnectedSession, FindsFramesAgainAfterNoiseAndSplits) {
 }
 
 TEST_F(ConnectedSession, SizeFrameAnnouncesTheEnd) {
-    EXPECT_FALSE(Feed({0x80, 0x82, 0x68})); // 360 bytes: 120 samples
-    EXPECT_EQ(session.GetExpectedByteCount(), 360u);
-    EXPECT_FALSE(session.IsAwaitingFirstFrame()) << "a size frame also counts as an answer";
-    Feed(kHeader1030);
-    EXPECT_EQ(session.GetExpectedByteCount(), 0u) << "a header frame clears it";
-    EXPECT_FALSE(Feed({0x80, 0x82, 0x68}));
-    EXPECT_EQ(session.GetExpectedByteCount(), 360u) << "on an empty store it counts";
-    EXPECT_FALSE(Feed({0x83, 0x80, 0x00})) << "a second size frame is ignored";
-    EXPECT_EQ(session.GetExpectedByteCount(), 360u);
-    for (int i = 0; i < 119; ++i)
-        ASSERT_FALSE(Feed(Data(60 + i % 50, 95))) << i;
-    EXPECT_FALSE(Feed({0x81, 0x80, 0x00})) << "a size frame after samples is ignored";
-    EXPECT_EQ(session.GetExpectedByteCount(), 360u);
-    EXPECT_TRUE(Feed(Data(61, 94))) << "complete at the 120th sample";
+    // The device announces the size before the header frame, or after it.
+    for (const bool sizeFirst : {true, false}) {
+        const Bytes size = {0x80, 0x82, 0x68}; // 360 bytes: 120 samples
+        EXPECT_FALSE(Feed(sizeFirst ? size : kHeader1030));
+        EXPECT_FALSE(session.IsAwaitingFirstFrame()) << "a size frame also counts as an answer";
+        EXPECT_FALSE(Feed(sizeFirst ? kHeader1030 : size));
+        EXPECT_EQ(session.GetExpectedByteCount(), 360u) << sizeFirst;
+        EXPECT_FALSE(Feed({0x83, 0x80, 0x00})) << "a second size frame is ignored";
+        EXPECT_EQ(session.GetExpectedByteCount(), 360u);
+        for (int i = 0; i < 119; ++i)
+            ASSERT_FALSE(Feed(Data(60 + i % 50, 95))) << i;
+        EXPECT_FALSE(Feed({0x81, 0x80, 0x00})) << "a size frame after samples is ignored";
+        EXPECT_EQ(session.GetExpectedByteCount(), 360u);
+        EXPECT_TRUE(Feed(Data(61, 94))) << "complete at the 120th sample";
+        session.ClosePort();
+        ASSERT_EQ(session.Connect(1, 19200), 1);
+        EXPECT_EQ(session.GetExpectedByteCount(), 0u) << "a new session starts unannounced";
+    }
 }
 
 TEST_F(ConnectedSession, LargestSizeFrame) {
@@ -223,6 +227,15 @@ TEST_F(ConnectedSession, CloseSendsStopSavesAndEmptiesTheStore) {
     EXPECT_EQ(store.GetCount(), 0u);
     EXPECT_EQ(host.resets, (std::vector<bool>{false}));
     EXPECT_FALSE(session.Parse()) << "no session: nothing is parsed";
+}
+
+TEST_F(ConnectedSession, CloseParsesWhatWasTakenButNotYetParsed) {
+    Feed(Cat({kHeader1030, Data(70, 97)}));
+    const Bytes late = Cat({Data(71, 96), Data(72, 95)});
+    session.TakeBytes(late.data(), static_cast<int32_t>(late.size()));
+    session.ClosePort();
+    ASSERT_EQ(host.saved.size(), 1u);
+    EXPECT_EQ(host.saved[0].size(), 3u);
 }
 
 TEST_F(ConnectedSession, FullStoreRefusesFurtherSamplesAndKeepsTheRest) {

@@ -3,9 +3,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sstream>
 #include <termios.h>
+#include <unistd.h>
 
 #include "../support/fake_sysfs.h"
 #include "../support/pty_device.h"
@@ -290,3 +294,78 @@ TEST(SerialPort, HangUpEndsTheThreadWithOneFailureDelivery) {
 }
 
 } // namespace
+
+namespace {
+
+/// CPU ticks and context switches of one thread of this process.
+struct ThreadUsage {
+    long long cpuTicks = -1;
+    long long switches = -1;
+};
+
+ThreadUsage UsageOf(const std::string& tid) {
+    ThreadUsage usage;
+    std::ifstream stat("/proc/self/task/" + tid + "/stat");
+    std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = content.rfind(')');
+    if (close != std::string::npos) {
+        std::istringstream fields(content.substr(close + 2));
+        std::string field;
+        long long utime = 0, stime = 0;
+        // Fields after the name: state is field 3; utime and stime are fields 14 and 15.
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i == 14)
+                utime = std::stoll(field);
+            if (i == 15)
+                stime = std::stoll(field);
+        }
+        usage.cpuTicks = utime + stime;
+    }
+    std::ifstream status("/proc/self/task/" + tid + "/status");
+    std::string line;
+    usage.switches = 0;
+    while (std::getline(status, line)) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+            line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+            usage.switches += std::stoll(line.substr(line.find(':') + 1));
+    }
+    return usage;
+}
+
+/// The ids of this process's threads other than the calling one.
+std::vector<std::string> OtherThreads() {
+    std::vector<std::string> tids;
+    const std::string self = std::to_string(::gettid());
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        const std::string tid = entry.path().filename().string();
+        if (tid != self)
+            tids.push_back(tid);
+    }
+    return tids;
+}
+
+} // namespace
+
+TEST(SerialPort, IdleReceiveThreadBlocks) {
+    DevDir dev;
+    PtyDevice pty(dev.Path(), 0);
+    RecordingSink sink;
+    const auto before = OtherThreads();
+    CSerialPort port(0, 1, &sink, 19200);
+    ASSERT_TRUE(port.IsOpen());
+    Handshake(port, pty);
+    std::string receiver;
+    for (const auto& tid : OtherThreads())
+        if (std::find(before.begin(), before.end(), tid) == before.end())
+            receiver = tid;
+    ASSERT_FALSE(receiver.empty());
+    const ThreadUsage start = UsageOf(receiver);
+    // Measuring idleness needs an idle stretch: nothing here waits for the thread.
+    std::this_thread::sleep_for(300ms);
+    const ThreadUsage end = UsageOf(receiver);
+    EXPECT_EQ(end.switches, start.switches) << "the receive thread woke while nothing happened";
+    EXPECT_EQ(end.cpuTicks, start.cpuTicks);
+    // And it still answers at once.
+    ASSERT_TRUE(pty.Send({0xF2, 0x8A, 0x1E}));
+    EXPECT_TRUE(sink.WaitFor([](const Chunks&, const Bytes& b) { return b.size() == 3; }));
+}

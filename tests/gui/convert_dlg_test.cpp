@@ -1,4 +1,5 @@
 #include "../core/card_fixture.h"
+#include "../support/temp_dir.h"
 #include "gui_test_util.h"
 #include "recording/convert_dlg.h"
 
@@ -24,9 +25,8 @@ struct DirectoryAnswer {
 } // namespace
 
 TEST(ConvertDialog, ConvertsAChosenDirectoryEndToEnd) {
-    const fs::path dir = fs::temp_directory_path() / "oxalune_convert_dialog";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const testutil::TempDir temp;
+    const fs::path& dir = temp.Path();
     cardfixture::WritePatient(dir, 1, 1);
     cardfixture::WriteTrend(dir / "01Trend.spo2", cardfixture::Trend{.count = 90000});
 
@@ -51,12 +51,11 @@ TEST(ConvertDialog, ConvertsAChosenDirectoryEndToEnd) {
     EXPECT_EQ(guitest::Find<wxGauge>(&dialog, "WxGauge")->GetValue(), 100);
     EXPECT_TRUE(fs::exists(dir / "01Trend00.spoR"));
     EXPECT_TRUE(fs::exists(dir / "01Trend01.spoR"));
-    fs::remove_all(dir);
 }
 
 TEST(ConvertDialog, MissingPatientFileKeepsTheDialogOpen) {
-    const fs::path dir = fs::temp_directory_path() / "oxalune_convert_dialog_empty";
-    fs::create_directories(dir);
+    const testutil::TempDir temp;
+    const fs::path& dir = temp.Path();
     CDlgConvert dialog(nullptr);
     guitest::Find<wxTextCtrl>(&dialog, "WxEditDirectory")
         ->SetValue(wxString::FromUTF8(dir.string()));
@@ -68,5 +67,4 @@ TEST(ConvertDialog, MissingPatientFileKeepsTheDialogOpen) {
 
     guitest::Click(guitest::Find<wxButton>(&dialog, "WxBtnCancel"));
     EXPECT_EQ(dialog.GetReturnCode(), wxID_CANCEL);
-    fs::remove_all(dir);
 }

@@ -1,0 +1,251 @@
+// oxalune-cli download: a device session without a window. It drives the same session logic
+// as the main window, with its own loop in place of the window's timers and events.
+#include "cli/commands.h"
+#include "device/device_session.h"
+#include "device/device_texts.h"
+#include "i18n/utf16.h"
+#include "platform/wakeup.h"
+#include "recording/recording_file.h"
+#include "recording/recording_header.h"
+#include "recording/sample_store.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct DownloadOptions {
+    int port = 0;
+    std::string name;
+    std::string person;
+    bool noSave = false;
+    long long baud = 19200;
+};
+
+const char kDataDir[] = "Data";
+
+// The signal handler only raises a flag and wakes the loop.
+std::atomic<bool> g_interrupted{false};
+platform::Wakeup* g_wakeup = nullptr;
+
+extern "C" void OnInterrupt(int) {
+    g_interrupted = true;
+    if (g_wakeup)
+        g_wakeup->Signal();
+}
+
+/// Characters a recording name may not hold.
+bool IsValidFileName(const std::string& name) {
+    return name.find_first_of("/\"\\*:<|>?") == std::string::npos;
+}
+
+/// The session's owner on the command line: timers are deadlines of the loop below, status
+/// lines go to stderr, recordings are saved under Data/.
+class CommandLineHost : public device::DeviceSessionHost, public PortEventSink {
+public:
+    CommandLineHost(CSampleStore& store, RecordingHeader& header, const DownloadOptions& options)
+        : m_store(store), m_header(header), m_options(options) {}
+
+    void Attach(device::DeviceSession* session) { m_session = session; }
+
+    void QueueParse() override {
+        m_parseWanted = true;
+        m_wakeup.Signal();
+    }
+    void StartTimer(device::DeviceTimer timer) override {
+        m_deadlines[timer] = Clock::now() + Interval(timer);
+    }
+    void StopTimer(device::DeviceTimer timer) override { m_deadlines.erase(timer); }
+    void ShowStatusLines(const std::vector<std::u16string>& lines) override {
+        if (lines == m_shown)
+            return;
+        m_shown = lines;
+        for (const auto& line : lines) {
+            if (!line.empty())
+                std::cerr << text::ToUtf8(line) << "\n";
+        }
+        std::cerr.flush();
+    }
+    void ClearStatusLines() override { m_shown.clear(); }
+    void ResetView(bool) override { m_shown.clear(); }
+    std::u16string SaveRecording() override {
+        if (m_options.noSave)
+            return {};
+        const fs::path path = recording::SaveRecording(m_store, m_header, m_options.name, kDataDir);
+        if (path.empty())
+            return {};
+        std::cout << path.string() << ".spoR" << std::endl;
+        ++m_saved;
+        return text::FromUtf8(path.string());
+    }
+    void OnWaitError() override {
+        std::cerr << "Error Waiting Event\n";
+        if (m_session)
+            m_session->ResumeAfterWaitError();
+    }
+
+    // The port's deliveries: bytes to the session, and note when the port failed.
+    void OnPortData(int32_t, const uint8_t* data, int32_t count) override {
+        if (count < 0) {
+            m_portFailed = true;
+            m_wakeup.Signal();
+        }
+        if (m_session)
+            m_session->TakeBytes(data, count);
+    }
+    void OnWaitError(int32_t) override { OnWaitError(); }
+
+    platform::Wakeup& Wakeup() { return m_wakeup; }
+    bool TakeParseWanted() { return m_parseWanted.exchange(false); }
+    bool PortFailed() const { return m_portFailed; }
+    int Saved() const { return m_saved; }
+
+    /// Milliseconds until the next timer is due (-1: none runs).
+    int MillisecondsToNextTimer() const {
+        if (m_deadlines.empty())
+            return -1;
+        auto next = Clock::time_point::max();
+        for (const auto& [timer, due] : m_deadlines)
+            next = std::min(next, due);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
+        return static_cast<int>(std::max<long long>(left, 0));
+    }
+    /// The timers that are due, each moved on by its interval.
+    std::vector<device::DeviceTimer> TakeDueTimers() {
+        std::vector<device::DeviceTimer> due;
+        const auto now = Clock::now();
+        for (auto& [timer, deadline] : m_deadlines) {
+            if (deadline <= now) {
+                due.push_back(timer);
+                deadline = now + Interval(timer);
+            }
+        }
+        return due;
+    }
+
+private:
+    static std::chrono::milliseconds Interval(device::DeviceTimer timer) {
+        return std::chrono::milliseconds(device::TimerInterval(timer));
+    }
+
+    CSampleStore& m_store;
+    RecordingHeader& m_header;
+    const DownloadOptions& m_options;
+    device::DeviceSession* m_session = nullptr;
+    platform::Wakeup m_wakeup;
+    std::atomic<bool> m_parseWanted{false};
+    std::atomic<bool> m_portFailed{false};
+    std::map<device::DeviceTimer, Clock::time_point> m_deadlines;
+    std::vector<std::u16string> m_shown;
+    int m_saved = 0;
+};
+
+int Run(const DownloadOptions& o) {
+    if (o.name.empty() && !o.noSave) {
+        std::cerr << "download: --name is required unless --no-save is given\n";
+        return cli::kExitUsage;
+    }
+    if (!IsValidFileName(o.name)) {
+        std::cerr << "download: file names do not accept any character of the following line:\n"
+                     "  *  ?  :  \"  \\  /  <  >  |\n";
+        return cli::kExitUsage;
+    }
+    const fs::path base = fs::path(kDataDir) / o.name;
+    std::error_code ec;
+    if (!o.noSave &&
+        (fs::exists(base.string() + ".spoR", ec) || fs::exists(base.string() + ".csv", ec))) {
+        std::cerr << "download: File already exists, please use another file name.\n";
+        return cli::kExitUsage;
+    }
+
+    CSampleStore store;
+    RecordingHeader header;
+    PersonTexts person;
+    person.name = text::FromUtf8(o.person);
+    CopyPersonData(person, header);
+    CommandLineHost host(store, header, o);
+    device::DeviceSession session(0, store, host);
+    host.Attach(&session);
+
+    g_wakeup = &host.Wakeup();
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+
+    if (session.Connect(o.port, static_cast<uint32_t>(o.baud), &host) != 1) {
+        std::cerr << text::ToUtf8(device::CantOpenComText(o.port)) << "\n";
+        g_wakeup = nullptr;
+        return cli::kExitFileError;
+    }
+
+    std::string ending;
+    while (ending.empty()) {
+        platform::WaitForWakeup(host.Wakeup(), host.MillisecondsToNextTimer());
+        host.Wakeup().Drain();
+        if (g_interrupted) {
+            ending = "interrupted";
+            break;
+        }
+        if (host.TakeParseWanted() && session.Parse()) {
+            ending = "complete";
+            break;
+        }
+        if (host.PortFailed() && session.IsAwaitingFirstFrame()) {
+            // Nothing came and nothing can come: the requests no longer reach the device.
+            ending = "port failed";
+            break;
+        }
+        for (const auto timer : host.TakeDueTimers()) {
+            if (timer == device::DeviceTimer::kDataTimeout) {
+                ending = "no data for 3 s";
+                break;
+            }
+            if (timer == device::DeviceTimer::kProgress)
+                session.OnProgressTimer();
+            else
+                session.OnRequestTimer();
+        }
+    }
+    session.BeginFinish();
+    session.ClosePort();
+    session.EndFinish();
+    g_wakeup = nullptr;
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+
+    std::cerr << "download: " << ending << "\n";
+    if (!o.noSave && host.Saved() == 0) {
+        std::cerr << "download: no samples received, nothing saved\n";
+        return cli::kExitFileError;
+    }
+    return cli::kExitOk;
+}
+
+const cli::CommandRegistrar kRegistrar([](CLI::App& parent) {
+    auto o = std::make_shared<DownloadOptions>();
+    CLI::App* sub = parent.add_subcommand(
+        "download",
+        "Download a recording from an oximeter on COM N: request it, show the progress on "
+        "stderr, end when it is complete, after 3 s without data or on Ctrl-C (which sends the "
+        "stop command and keeps what arrived), save Data/NAME.spoR and Data/NAME.csv and print "
+        "the path of each recording saved.");
+    sub->add_option("--port", o->port, "COM number: COM N is /dev/ttyUSB(N-1)")
+        ->required()
+        ->check(CLI::Range(1, 256));
+    sub->add_option("--name", o->name, "recording name: the files are Data/NAME.spoR and .csv");
+    sub->add_option("--person", o->person, "person name kept in the recording");
+    sub->add_flag("--no-save", o->noSave, "receive without saving");
+    sub->add_option("--baud", o->baud, "line rate of the device model (default 19200)")
+        ->check(CLI::Range(300, 4000000));
+    return cli::Command{sub, [o] { return Run(*o); }};
+});
+
+} // namespace
