@@ -1,7 +1,12 @@
 #pragma once
 
+#include "display/device_display.h"
+#include "recording/recording_header.h"
+#include "recording/sample_store.h"
+
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 #include <wx/string.h>
@@ -15,6 +20,13 @@ constexpr int kReceiveBufferSize = 10240;
 
 /// One view of the main frame: its panel, store, header and session bookkeeping.
 struct DeviceSlot {
+    /// The view's panel and trend chart.
+    std::unique_ptr<CDeviceDisplay> display;
+    /// The view's samples; owned here, read by the panel.
+    std::unique_ptr<CSampleStore> store;
+    /// Person and recording data of the view; all zero (size 664) without a session.
+    RecordingHeader header;
+
     /// Guards the receive buffer, its fill and acceptBytes between the receive thread and the
     /// GUI thread.
     std::mutex portLock;

@@ -3,6 +3,9 @@
 #include "frame/oxalune_frm.h"
 
 #include "app/message_box.h"
+#include "app/modal_dialog.h"
+#include "device/new_person_dlg.h"
+#include "frame/time_scale.h"
 #include "i18n/wx_text.h"
 
 void OxaluneFrm::SelectView(int index) {
@@ -27,9 +30,78 @@ void OxaluneFrm::SetSessionState(int view, int state) {
     UpdateToolbar();
 }
 
-void OxaluneFrm::OnNewSession(wxCommandEvent&) {}
+namespace {
+constexpr long kSessionDialogStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX;
+}
 
-void OxaluneFrm::OnMoreInfo(wxCommandEvent&) {}
+void OxaluneFrm::OnNewSession(wxCommandEvent&) {
+    const int view = m_selectedView;
+    DeviceSlot& slot = m_slots[view];
+    if (slot.sessionState != kNoSession) {
+        if (ShowMessage(WxText(10104), WxText(10105), wxYES_NO | wxCENTRE) != wxYES)
+            return;
+        slot.timers[0].Stop();
+        FinishDeviceSession(view);
+        return;
+    }
+
+    NewPersonDlg dialog(this, 1, WxText(10100), wxDefaultPosition, wxDefaultSize,
+                        kSessionDialogStyle);
+    if (ShowModalDialog(dialog) != wxID_OK)
+        return;
+    if (!dialog.IsConnectionMode()) {
+        slot.fileName.clear();
+        const wxString path = dialog.GetFileName();
+        if (OpenRecording(std::filesystem::path(path.utf8_string()), recording::OpenMode::Review)) {
+            slot.fileName = path;
+            RepaintView(view, true, true);
+        }
+        return;
+    }
+    CopyPersonData(dialog.GetPerson(), slot.header);
+    slot.fileName = dialog.GetSaveChoice() ? dialog.GetFileName() : wxString();
+    ConnectDevice(view, dialog.GetComNumber(), dialog.GetBaudRate());
+}
+
+bool OxaluneFrm::OpenRecording(const std::filesystem::path& path, recording::OpenMode mode) {
+    const int view = m_selectedView;
+    DeviceSlot& slot = m_slots[view];
+    if (slot.sessionState != kNoSession)
+        return false;
+    const recording::OpenResult result =
+        recording::OpenRecording(path, mode, slot.header, *slot.store);
+    switch (result) {
+    case recording::OpenResult::Opened:
+        break;
+    case recording::OpenResult::FormatError:
+        ShowMessage(ToWx(recording::OpenResultMessage(result)), WxText(10103));
+        return false;
+    case recording::OpenResult::Broken:
+        ShowMessage(ToWx(recording::OpenResultMessage(result)), "Message");
+        return false;
+    case recording::OpenResult::NotOpenable:
+        return false;
+    }
+    SetSessionState(view, kFileSession);
+    slot.display->SetTimeOffset(frame::TimeOffsetFromStartText(slot.header.startTime));
+    SetTimeLength(3600);
+    return true;
+}
+
+void OxaluneFrm::OnMoreInfo(wxCommandEvent&) {
+    DeviceSlot& slot = m_slots[m_selectedView];
+    if (slot.sessionState != kFileSession)
+        return;
+    NewPersonDlg dialog(this, 1, WxText(10120), wxDefaultPosition, wxDefaultSize,
+                        kSessionDialogStyle);
+    dialog.SetEditOnly(slot.header);
+    if (ShowModalDialog(dialog) != wxID_OK)
+        return;
+    CopyPersonData(dialog.GetPerson(), slot.header);
+    slot.headerModified = true;
+    // The status text shows the person's name.
+    UpdateToolbar();
+}
 
 void OxaluneFrm::OnClose(wxCloseEvent& event) {
     int first = -1;

@@ -34,6 +34,11 @@ OxaluneFrm::OxaluneFrm(wxWindow* parent, wxWindowID id, const wxString& title, c
     for (int view = 0; view < ViewCount; ++view) {
         m_viewOrder[view] = view;
         DeviceSlot& slot = m_slots[view];
+        slot.display = std::make_unique<CDeviceDisplay>(wxRect(0, 0, 100, 100),
+                                                        wxString::Format(" < %d > ", view + 1),
+                                                        wxColour(0, 200, 0), *wxBLUE);
+        slot.store = std::make_unique<CSampleStore>();
+        slot.display->GetChart()->SetCriteriaLevel(slot.store->GetCriteriaLevel());
         slot.statusText = wxString::Format("<%d> : ", view + 1);
         for (int i = 0; i < 3; ++i)
             slot.timers[i].SetOwner(this, view + 1 + i);
@@ -47,9 +52,12 @@ OxaluneFrm::OxaluneFrm(wxWindow* parent, wxWindowID id, const wxString& title, c
 }
 
 OxaluneFrm::~OxaluneFrm() {
-    for (auto& slot : m_slots)
+    for (auto& slot : m_slots) {
         for (auto& timer : slot.timers)
             timer.Stop();
+        slot.store.reset();
+        slot.display.reset();
+    }
 }
 
 wxBitmapButton* OxaluneFrm::AddButton(wxWindow* bar, int id, const wxString& name,
@@ -161,6 +169,12 @@ void OxaluneFrm::BindEvents() {
     Bind(wxEVT_BUTTON, &OxaluneFrm::OnPrint, this, ID_PRINT);
     Bind(wxEVT_BUTTON, &OxaluneFrm::OnMoreInfo, this, ID_MOREINFO);
     Bind(wxEVT_BUTTON, &OxaluneFrm::OnOptions, this, ID_OPTION);
+    Bind(wxEVT_LEFT_DOWN, &OxaluneFrm::OnLeftDown, this);
+    Bind(wxEVT_LEFT_UP, &OxaluneFrm::OnLeftUp, this);
+    Bind(wxEVT_RIGHT_DOWN, &OxaluneFrm::OnRightDown, this);
+    Bind(wxEVT_RIGHT_UP, &OxaluneFrm::OnRightUp, this);
+    Bind(wxEVT_MOTION, &OxaluneFrm::OnMotion, this);
+    Bind(wxEVT_LEFT_DCLICK, [](wxMouseEvent&) {});
 }
 
 void OxaluneFrm::LayoutViews(const wxRect& client) {
@@ -172,8 +186,10 @@ void OxaluneFrm::LayoutViews(const wxRect& client) {
     // A window narrower than the left bar leaves the main bar empty rather than negative.
     m_mainBar->SetSize(r.x + 200, barTop, std::max(width - 200, 0), barHeight);
     r.height -= barHeight;
-    r.width = width;
-    m_viewRect = r;
+    for (int view : m_viewOrder) {
+        m_slots[view].display->SetRect(r);
+        m_slots[view].display->SetVisible(true);
+    }
     Refresh(false);
 }
 
@@ -183,9 +199,9 @@ void OxaluneFrm::UpdateToolbar() {
     if (state == kNoSession)
         slot.statusText = WxText(10098);
     else if (state == kDeviceSession)
-        slot.statusText = wxString::Format(" COM%d.\r\n ", slot.comNumber) + PersonName(slot);
+        slot.statusText = wxString::Format(" COM%d.\r\n ", slot.comNumber) + ToWx(slot.header.name);
     else
-        slot.statusText = WxText(10099) + " \r\n " + PersonName(slot);
+        slot.statusText = WxText(10099) + " \r\n " + ToWx(slot.header.name);
     // The control shows line breaks as "\n" only.
     wxString shown = slot.statusText;
     shown.Replace("\r\n", "\n");
@@ -242,14 +258,14 @@ void OxaluneFrm::RefreshTexts() {
     if (m_slots[m_selectedView].sessionState != kNoSession)
         m_newSession->SetToolTip(WxText(10101));
     m_menu->SetToolTip(WxText(10171));
-    UpdateViewTexts();
+    for (auto& slot : m_slots)
+        slot.display->UpdateTexts();
     UpdateToolbar();
 }
 
 void OxaluneFrm::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
-    for (int view : m_viewOrder)
-        PaintView(dc, view, false, true);
+    PaintViews(dc);
 }
 
 void OxaluneFrm::OnEraseBackground(wxEraseEvent&) {}
@@ -259,14 +275,21 @@ void OxaluneFrm::OnSize(wxSizeEvent&) {
     Refresh(false);
 }
 
+std::unique_ptr<wxMenu> OxaluneFrm::BuildPopupMenu() const {
+    auto menu = std::make_unique<wxMenu>();
+    menu->Append(ID_MENU_LANGUAGE, WxText(10169));
+    menu->Append(ID_MENU_CONVERTER, WxText(10174));
+    menu->Enable(ID_MENU_CONVERTER, m_slots[m_selectedView].sessionState != kDeviceSession);
+    return menu;
+}
+
 void OxaluneFrm::OnMenuButton(wxCommandEvent&) {
-    wxMenu menu;
-    menu.Append(ID_MENU_LANGUAGE, WxText(10169));
-    menu.Append(ID_MENU_CONVERTER, WxText(10174));
-    menu.Enable(ID_MENU_CONVERTER, m_slots[m_selectedView].sessionState != kDeviceSession);
+    const std::unique_ptr<wxMenu> menu = BuildPopupMenu();
     const wxRect button = m_menu->GetRect();
-    const wxPoint at = ScreenToClient(m_leftBar->ClientToScreen(button.GetBottomLeft()));
-    PopupMenu(&menu, at);
+    // Below the button: its bottom-left corner in the frame's client coordinates.
+    const wxPoint at = ScreenToClient(
+        m_leftBar->ClientToScreen(wxPoint(button.GetLeft(), button.GetTop() + button.GetHeight())));
+    PopupMenu(menu.get(), at);
 }
 
 void OxaluneFrm::OnMenu(wxCommandEvent& event) {

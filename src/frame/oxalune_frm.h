@@ -1,12 +1,17 @@
 #pragma once
 
 #include "frame/device_slot.h"
+#include "frame/drag_selection.h"
+#include "recording/recording_file.h"
 
 #include <array>
+#include <filesystem>
+#include <memory>
 #include <wx/frame.h>
 
 class wxBitmapButton;
 class wxDC;
+class wxMenu;
 class wxPanel;
 class wxStaticText;
 
@@ -53,6 +58,8 @@ public:
     void UpdateSessionButton(int view);
     /// Tool tips and view texts again after a language change.
     void RefreshTexts();
+    /// The menu button's pop-up menu for the current state.
+    std::unique_ptr<wxMenu> BuildPopupMenu() const;
 
     // Views and sessions.
     /// Selects a view; only view 0 exists, so every call leaves the selection as it is.
@@ -63,6 +70,18 @@ public:
     int SelectedView() const { return m_selectedView; }
     /// View slot view (0 .. ViewCount - 1).
     DeviceSlot& Slot(int view) { return m_slots[view]; }
+    /// Loads the recording at path into the selected view, which must have no session: on
+    /// success the view shows it as a file session with a one-hour window; a file that is not a
+    /// recording is reported to the user. The view's file name is left to the caller.
+    bool OpenRecording(const std::filesystem::path& path, recording::OpenMode mode);
+
+    // Painting.
+    /// Redraws view's chart when redrawChart (traces and axes too when withData, else only
+    /// cursor and lines over the kept layer) and copies the view to the screen.
+    void RepaintView(int view, bool redrawChart, bool withData);
+    /// Paints every view in view order, and the drag rectangle, into dc (the paint handler's
+    /// work; tests paint into memory bitmaps).
+    void PaintViews(wxDC& dc);
 
     // Time scale and navigation.
     /// Applies a window length (seconds, -1 = all data, 0 = the current length again) to the
@@ -88,9 +107,6 @@ private:
     void SetToolTips();
     void BindEvents();
     void BindDeviceEvents(); // frame_device.cpp
-    void PaintView(wxDC& dc, int view, bool redrawChart, bool withData);
-    void UpdateViewTexts();
-    wxString PersonName(const DeviceSlot& slot) const;
     bool RunLanguageDialog();
     void RunDataConverter();
 
@@ -108,15 +124,25 @@ private:
     void OnMove(wxCommandEvent& event);
     void OnOptions(wxCommandEvent& event);
     void OnPrint(wxCommandEvent& event); // frame_print.cpp
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnRightDown(wxMouseEvent& event);
+    void OnRightUp(wxMouseEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    /// Sample index under a point of the client area, on the selected view's chart.
+    int SampleIndexAt(const wxPoint& point) const;
+    /// Right button: passes point to the view and repaints when a limit or the cursor changed.
+    void TrackRightButton(const wxPoint& point);
 
     std::array<DeviceSlot, ViewCount> m_slots;
     std::array<int, ViewCount> m_viewOrder{};
     int m_selectedView = 0;
-    int m_dragStart = -1;
-    int m_dragEnd = -1;
+    frame::DragSelection m_drag;
     wxPoint m_dragAnchor{-1, -1};
     wxPoint m_rightPoint{-1, -1};
-    wxRect m_viewRect;
+    /// The drag rectangle shown over the view (empty: none), and whether releasing removes.
+    wxRect m_dragRect;
+    bool m_dragRemoves = false;
 
     wxPanel* m_mainBar = nullptr;
     wxPanel* m_leftBar = nullptr;

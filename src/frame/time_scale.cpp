@@ -4,24 +4,33 @@
 
 namespace frame {
 
-TimeScale ChooseTimeScale(int length) {
+namespace {
+
+int StepByRange(int length) {
+    if (length > 60 && length <= 600)
+        return 60;
+    if (length > 600 && length <= 3600)
+        return 300;
+    // So short a window gets no label inside it; so long a one, one label an hour.
+    return 3600;
+}
+
+} // namespace
+
+TimeScale ChooseTimeScale(int length, int sampleCount) {
     switch (length) {
+    case -1:
+        return {sampleCount, LabelStyle::Minutes, StepByRange(sampleCount)};
     case 60:
-        return {LabelStyle::Seconds, 10};
+        return {60, LabelStyle::Seconds, 10};
     case 600:
     case 1800:
-        return {LabelStyle::Minutes, 60};
+        return {length, LabelStyle::Minutes, 60};
     case 3600:
-        return {LabelStyle::Minutes, 300};
+        return {3600, LabelStyle::Minutes, 300};
     default:
-        break;
+        return {length, LabelStyle::Minutes, StepByRange(length)};
     }
-    if (length > 60 && length <= 600)
-        return {LabelStyle::Minutes, 60};
-    if (length > 600 && length <= 3600)
-        return {LabelStyle::Minutes, 300};
-    // So short a window gets no label inside it; so long a one, one label an hour.
-    return {LabelStyle::Minutes, 3600};
 }
 
 ScaleButton MarkedScaleButton(int length) {

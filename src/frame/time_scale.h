@@ -7,14 +7,16 @@ namespace frame {
 /// The two time-axis label styles of the trend chart.
 enum class LabelStyle { Seconds, Minutes };
 
-/// Label style and grid step (seconds) of a trend window.
+/// A trend window: its length, label style and grid step, in seconds.
 struct TimeScale {
+    int length;
     LabelStyle style;
     int step;
 };
 
-/// The time scale of a window of length seconds; all data is passed as its sample count.
-TimeScale ChooseTimeScale(int length);
+/// The window for a requested length in seconds; -1 (all data) spans sampleCount seconds and
+/// always takes the minutes style.
+TimeScale ChooseTimeScale(int length, int sampleCount = 0);
 
 /// The time-scale buttons; Manual stands for every length without its own button.
 enum class ScaleButton { OneMinute, TenMinutes, OneHour, Manual };

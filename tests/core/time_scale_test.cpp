@@ -23,7 +23,22 @@ TEST(TimeScale, LengthsPickLabelStyleAndGridStep) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
         const auto scale = ChooseTimeScale(c.length);
+        EXPECT_EQ(scale.length, c.length);
         EXPECT_EQ(scale.style, c.style);
+        EXPECT_EQ(scale.step, c.step);
+    }
+}
+
+TEST(TimeScale, AllDataSpansTheRecordingWithMinuteLabels) {
+    const struct {
+        int count;
+        int step;
+    } cases[] = {{5000, 3600}, {60, 3600}, {600, 60}, {3600, 300}, {0, 3600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        const auto scale = ChooseTimeScale(-1, c.count);
+        EXPECT_EQ(scale.length, c.count);
+        EXPECT_EQ(scale.style, LabelStyle::Minutes);
         EXPECT_EQ(scale.step, c.step);
     }
 }

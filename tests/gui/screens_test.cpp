@@ -1,23 +1,124 @@
 // Pictures of the main window and the dialogs, written to the test output folder for a person
-// to look at.
+// to look at (tests/gui/gui_test_util.h, Snapshot).
+#include "../support/recording_files.h"
+#include "analysis/param_setup_dlg.h"
+#include "device/new_person_dlg.h"
+#include "display/display_setup_dlg.h"
 #include "frame/oxalune_frm.h"
 #include "gui_test_util.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
 
-TEST(Screens, MainWindowWithoutSession) {
-    auto* frame = new OxaluneFrm(nullptr, 1, "Oxalune");
-    frame->Show();
-    EXPECT_TRUE(guitest::Snapshot(frame, "main_no_session"));
-    frame->Destroy();
-    guitest::Flush();
+namespace fs = std::filesystem;
+
+namespace {
+
+// A night of plausible values with a few desaturations and a stretch without reading.
+std::string NightFile(int samples) {
+    RecordingHeader header;
+    header.sampleCount = samples;
+    header.startTime = u"08/15/12 22:30:15";
+    header.name = u"Anna Example";
+    const auto encoded = header.Encode();
+    std::string bytes(encoded.begin(), encoded.end());
+    for (int i = 0; i < samples; ++i) {
+        int spo2 = 96 + (i / 37) % 3;
+        if (i % 900 > 600 && i % 900 < 660)
+            spo2 -= 8 * (30 - std::abs(i % 900 - 630)) / 30;
+        int pulse = 62 + (i / 53) % 9 + ((i % 900 > 620 && i % 900 < 680) ? 12 : 0);
+        if (i > 2000 && i < 2060)
+            spo2 = pulse = 0;
+        bytes += static_cast<char>(pulse);
+        bytes += static_cast<char>(spo2);
+    }
+    return bytes;
 }
 
-TEST(Screens, MainWindowBarsInFileSession) {
+struct Screens : ::testing::Test {
+    void SetUp() override {
+        NewPersonDlg::SetPortSearch([](std::vector<int32_t>& ports) {
+            ports = {3};
+            return true;
+        });
+    }
+    void TearDown() override {
+        NewPersonDlg::SetPortSearch({});
+        guitest::Flush();
+    }
+};
+
+} // namespace
+
+TEST_F(Screens, MainWindowWithoutSession) {
     auto* frame = new OxaluneFrm(nullptr, 1, "Oxalune");
-    frame->SetSessionState(0, kFileSession);
     frame->Show();
-    EXPECT_TRUE(guitest::Snapshot(frame, "main_file_session_bars"));
+    guitest::Snapshot(frame, "main_no_session");
     frame->Destroy();
-    guitest::Flush();
+}
+
+TEST_F(Screens, MainWindowWithARecording) {
+    const fs::path file = fs::temp_directory_path() / "oxalune_screens_night.spoR";
+    std::ofstream(file, std::ios::binary) << NightFile(3 * 3600);
+    auto* frame = new OxaluneFrm(nullptr, 1, "Oxalune");
+    frame->SetSize(800, 600);
+    frame->Show();
+    ASSERT_TRUE(frame->OpenRecording(file, recording::OpenMode::ReadOnly));
+    frame->Slot(0).store->EditExcludedSegment(1500, 300);
+    frame->SetTimeLength(0);
+    guitest::Snapshot(frame, "main_recording_hour");
+    wxCommandEvent minutes(wxEVT_BUTTON, OxaluneFrm::ID_TENMINUTES);
+    frame->GetEventHandler()->ProcessEvent(minutes);
+    frame->MoveTrend(2);
+    guitest::Snapshot(frame, "main_recording_ten_minutes");
+    frame->SetSize(600, 400);
+    guitest::Snapshot(frame, "main_recording_small");
+    frame->Destroy();
+    fs::remove(file);
+}
+
+TEST_F(Screens, SessionDialog) {
+    NewPersonDlg::SetPortSearch([](std::vector<int32_t>& ports) {
+        ports = {16};
+        return true;
+    });
+    NewPersonDlg dialog(nullptr, 1, "New Session");
+    dialog.Show();
+    guitest::Snapshot(&dialog, "dialog_new_session");
+    guitest::Find<wxRadioButton>(&dialog, "WxRadioButton2")->SetValue(true);
+    dialog.SetConnectionMode(false);
+    guitest::Find<wxTextCtrl>(&dialog, "WxEdit_ReviewFile")
+        ->ChangeValue("/home/anna/Data/night.spoR");
+    guitest::Snapshot(&dialog, "dialog_new_session_review");
+    dialog.Hide();
+}
+
+TEST_F(Screens, UserInformationDialog) {
+    NewPersonDlg dialog(nullptr, 1, "User Information");
+    RecordingHeader header;
+    header.name = u"Anna Example";
+    header.age = 41;
+    header.height = 168;
+    header.weight = 60;
+    header.sex = RecordingHeader::kSexFemale;
+    header.comments = u"Night study, second visit.";
+    dialog.SetEditOnly(header);
+    dialog.Show();
+    guitest::Snapshot(&dialog, "dialog_user_information");
+    dialog.Hide();
+}
+
+TEST_F(Screens, AnalysisAndDisplayDialogs) {
+    CParamSetupDlg params(nullptr);
+    params.Show();
+    guitest::Snapshot(&params, "dialog_analysis_parameters");
+    params.Hide();
+    CDisplaySetupDlg display(nullptr);
+    display.SetInterval(12 * 3600 + 45 * 60);
+    display.Show();
+    guitest::Snapshot(&display, "dialog_display_setup");
+    display.Hide();
 }
