@@ -1,22 +1,19 @@
 #pragma once
 
 #include "display/device_display.h"
+#include "frame/device_link.h"
 #include "recording/recording_header.h"
 #include "recording/sample_store.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 #include <wx/string.h>
 #include <wx/timer.h>
 
 /// Session states of a view.
 enum SessionState { kNoSession = 0, kDeviceSession = 1, kFileSession = 2 };
-
-/// Capacity of a view's receive buffer, bytes.
-constexpr int kReceiveBufferSize = 10240;
 
 /// One view of the main frame: its panel, store, header and session bookkeeping.
 struct DeviceSlot {
@@ -27,12 +24,9 @@ struct DeviceSlot {
     /// Person and recording data of the view; all zero (size 664) without a session.
     RecordingHeader header;
 
-    /// Guards the receive buffer, its fill and acceptBytes between the receive thread and the
-    /// GUI thread.
-    std::mutex portLock;
-    /// Bytes from the port, receiveFill of them valid.
-    std::vector<uint8_t> receiveBuffer = std::vector<uint8_t>(kReceiveBufferSize);
-    int receiveFill = 0;
+    /// The device side: port, receive buffer and its lock, protocol and progress state (see
+    /// device/device_session.h); made with the frame.
+    std::unique_ptr<DeviceLink> link;
 
     /// Device session: the recording name to save under (empty = not saved). File session: the
     /// path of the reviewed file.
@@ -41,8 +35,6 @@ struct DeviceSlot {
     wxString statusText;
     /// COM port of a device session.
     int comNumber = 0;
-    /// Path (without extension) of the last recording saved in the current device session.
-    wxString lastSavedPath;
     /// Data timeout, progress and request timers (ids view + 1, + 2, + 3), owned by the frame.
     std::array<wxTimer, 3> timers;
     /// kNoSession, kDeviceSession or kFileSession; written only by OxaluneFrm::SetSessionState.
@@ -51,10 +43,4 @@ struct DeviceSlot {
     int timeLength = 3600;
     /// The person data of a reviewed file was edited and is written back at close.
     bool headerModified = false;
-    /// False while the port is being closed, so late bytes are dropped.
-    bool acceptBytes = true;
-    /// Device session progress (see the device session code).
-    bool awaitingFirstFrame = false;
-    int progressTicks = 0;
-    uint32_t expectedByteCount = 0;
 };

@@ -53,6 +53,8 @@ OxaluneFrm::OxaluneFrm(wxWindow* parent, wxWindowID id, const wxString& title, c
 
 OxaluneFrm::~OxaluneFrm() {
     for (auto& slot : m_slots) {
+        // A connected port's thread calls into the frame: it ends before the frame does.
+        slot.link.reset();
         for (auto& timer : slot.timers)
             timer.Stop();
         slot.store.reset();

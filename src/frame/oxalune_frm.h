@@ -15,6 +15,12 @@ class wxMenu;
 class wxPanel;
 class wxStaticText;
 
+/// A chunk from a port's receive thread, processed at once on that thread: int = view, extra
+/// long = byte count (0..32, or -1 when the port failed), client data = the bytes.
+wxDECLARE_EVENT(PortDataEvent, wxCommandEvent);
+/// Queued to the frame when received bytes wait to be parsed: int = view.
+wxDECLARE_EVENT(DataReadyEvent, wxCommandEvent);
+
 /// Number of view slots the frame is built with.
 constexpr int ViewCount = 1;
 
@@ -107,6 +113,10 @@ private:
     void SetToolTips();
     void BindEvents();
     void BindDeviceEvents(); // frame_device.cpp
+    void OnPortData(wxCommandEvent& event);
+    void OnDataReady(wxCommandEvent& event);
+    void OnDeviceTimer(wxTimerEvent& event);
+    friend class DeviceLink;
     bool RunLanguageDialog();
     void RunDataConverter();
 
