@@ -1,5 +1,6 @@
 #include "analysis/param_setup_dlg.h"
 
+#include "app/app.h"
 #include "app/message_box.h"
 #include "app/modal_dialog.h"
 #include "i18n/wx_text.h"
@@ -40,8 +41,7 @@ const Row kRows[CParamSetupDlg::kCount] = {
 CParamSetupDlg::CParamSetupDlg(wxWindow* parent, wxWindowID id, const wxString& title,
                                const wxPoint& pos, const wxSize& size, long style)
     : wxDialog(parent, id, title, pos, size, style) {
-    const wxFont font(wxNORMAL_FONT->GetPointSize(), wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL,
-                      wxFONTWEIGHT_NORMAL, false, "Tahoma");
+    const wxFont font = DialogFont();
     SetFont(font);
     auto* spo2Group = new wxStaticBox(this, ID_SPO2GROUP, WxText(10136), wxPoint(12, 10),
                                       wxSize(300, 135), 0, "groupBox");

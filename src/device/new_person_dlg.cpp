@@ -69,8 +69,7 @@ void NewPersonDlg::SetFileChooser(FileChooser chooser) {
 }
 
 void NewPersonDlg::CreateGUIControls() {
-    const wxFont font(BaseFontPointSize, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL,
-                      wxFONTWEIGHT_NORMAL, false, "Tahoma");
+    const wxFont font = DialogFont();
     SetFont(font);
     auto label = [this, &font](int id, int text, const wxPoint& pos, const wxString& name) {
         auto* control = new wxStaticText(this, id, WxText(text), pos, wxDefaultSize, 0, name);

@@ -1,5 +1,6 @@
 #include "display/display_setup_dlg.h"
 
+#include "app/app.h"
 #include "app/message_box.h"
 #include "app/modal_dialog.h"
 #include "i18n/wx_text.h"
@@ -30,8 +31,7 @@ public:
 CDisplaySetupDlg::CDisplaySetupDlg(wxWindow* parent, wxWindowID id, const wxString& title,
                                    const wxPoint& pos, const wxSize& size, long style)
     : wxDialog(parent, id, title, pos, size, style) {
-    const wxFont font(wxNORMAL_FONT->GetPointSize(), wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL,
-                      wxFONTWEIGHT_NORMAL, false, "Tahoma");
+    const wxFont font = DialogFont();
     SetFont(font);
     auto* interval = new wxStaticText(this, ID_WXSTATICTIMEINTERVAL, WxText(10119), wxPoint(17, 27),
                                       wxDefaultSize, 0, "WxStaticTimeInterval");

@@ -74,6 +74,9 @@ void OxaluneFrm::OnTimeScale(wxCommandEvent& event) {
 }
 
 void OxaluneFrm::OnManualLength(wxCommandEvent&) {
+    // The button works in a file session only; an event from elsewhere changes nothing.
+    if (m_slots[m_selectedView].sessionState != kFileSession)
+        return;
     CDisplaySetupDlg dialog(this, 1, WxText(10117), wxDefaultPosition, wxDefaultSize,
                             wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT);
     dialog.SetInterval(m_slots[m_selectedView].timeLength);
@@ -89,6 +92,8 @@ void OxaluneFrm::OnMove(wxCommandEvent& event) {
 
 void OxaluneFrm::OnOptions(wxCommandEvent&) {
     DeviceSlot& slot = m_slots[m_selectedView];
+    if (slot.sessionState != kFileSession)
+        return;
     std::vector<int> current(5);
     GetDesatParameters(current[0], current[1]);
     current[2] = slot.store->GetCriteriaLevel();

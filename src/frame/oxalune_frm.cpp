@@ -49,6 +49,7 @@ OxaluneFrm::OxaluneFrm(wxWindow* parent, wxWindowID id, const wxString& title, c
     SetIcon(GetIconResource("I0").GetIcon(wxSize(32, 32)));
     BindEvents();
     BindDeviceEvents();
+    LayoutViews(GetClientRect());
 }
 
 OxaluneFrm::~OxaluneFrm() {
@@ -187,7 +188,9 @@ void OxaluneFrm::LayoutViews(const wxRect& client) {
     m_leftBar->SetSize(r.x, barTop, 200, barHeight);
     // A window narrower than the left bar leaves the main bar empty rather than negative.
     m_mainBar->SetSize(r.x + 200, barTop, std::max(width - 200, 0), barHeight);
-    r.height -= barHeight;
+    // A window smaller than the bars leaves the view empty.
+    r.height = std::max(r.height - barHeight, 0);
+    r.width = std::max(r.width, 0);
     for (int view : m_viewOrder) {
         m_slots[view].display->SetRect(r);
         m_slots[view].display->SetVisible(true);

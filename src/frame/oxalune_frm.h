@@ -3,6 +3,7 @@
 #include "frame/device_slot.h"
 #include "frame/drag_selection.h"
 #include "recording/recording_file.h"
+#include "report/display_ranges.h"
 
 #include <array>
 #include <filesystem>
@@ -104,6 +105,18 @@ public:
     /// Closes the view's session: saves a device recording, writes back an edited header.
     void CloseSlotSession(int view);
 
+    // Reports (frame_print.cpp).
+    /// The print button's command: print settings, then a preview or printing of the chosen
+    /// report of the selected view.
+    void RunPrintSettings();
+    /// Draws page pageNumber of the current report of the selected view (printout pages).
+    void DrawCurrentReportPage(wxDC& dc, const wxRect& page, bool colour, int pageNumber);
+    /// The report display ranges, kept for the run (SpO2 max, SpO2 min, pulse max, pulse min).
+    report::DisplayRanges& ReportRanges() { return m_reportRanges; }
+    /// Report type (0..3) and page count set by the last print settings command.
+    int ReportType() const { return m_reportType; }
+    int ReportPages() const { return m_reportPages; }
+
 private:
     void CreateGUIControls();
     wxBitmapButton* AddButton(wxWindow* bar, int id, const wxString& name, const char* image,
@@ -143,6 +156,10 @@ private:
     int SampleIndexAt(const wxPoint& point) const;
     /// Right button: passes point to the view and repaints when a limit or the cursor changed.
     void TrackRightButton(const wxPoint& point);
+
+    report::DisplayRanges m_reportRanges = report::kDefaultDisplayRanges;
+    int m_reportType = 0;
+    int m_reportPages = 1;
 
     std::array<DeviceSlot, ViewCount> m_slots;
     std::array<int, ViewCount> m_viewOrder{};

@@ -330,10 +330,19 @@ TEST_F(FrameSession, DraggingAcrossTheChartMarksArtifactAndDraggingOverItUnmarks
               (SegmentMap{{start + 10, 10}, {start + 50, 11}}));
 }
 
-TEST_F(FrameSession, DraggingWithoutASessionChangesNothing) {
+TEST_F(FrameSession, WithoutASessionClicksAndDragsChangeNothing) {
+    guitest::ModalAnswerer dialogs([](wxDialog&) { return 1; });
+    guitest::MessageCatcher messages;
+    for (int id = OxaluneFrm::ID_MINUTE; id <= OxaluneFrm::ID_OPTION; ++id)
+        if (id != OxaluneFrm::ID_PRINT && id != OxaluneFrm::ID_STATUS)
+            Press(id);
     Drag(10, 30);
+    EXPECT_EQ(dialogs.Shown(), 0);
+    EXPECT_TRUE(messages.Messages().empty());
     EXPECT_TRUE(Slot().store->GetExcludedSegments().empty());
     EXPECT_EQ(Slot().sessionState, kNoSession);
+    EXPECT_EQ(Slot().timeLength, 3600);
+    EXPECT_EQ(Chart().GetLength(), 600);
 }
 
 TEST_F(FrameSession, RightButtonSetsTheLimitLinesAndTheCursor) {
