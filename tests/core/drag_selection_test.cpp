@@ -38,13 +38,13 @@ TEST(DragSelection, OverlapPredictionMatchesTheStoresEdit) {
         int length;
         bool overlaps;
     } cases[] = {
-        {0, 5, false},   // before the segment, not touching its start
-        {5, 5, false},   // ends where the segment starts: touching is not overlapping
-        {5, 6, true},    // reaches into it
-        {12, 2, true},   // inside
-        {19, 5, true},   // starts on its last sample
-        {20, 5, false},  // starts right after it
-        {5, 30, true},   // covers it
+        {0, 5, false},  // before the segment, not touching its start
+        {5, 5, false},  // ends where the segment starts: touching is not overlapping
+        {5, 6, true},   // reaches into it
+        {12, 2, true},  // inside
+        {19, 5, true},  // starts on its last sample
+        {20, 5, false}, // starts right after it
+        {5, 30, true},  // covers it
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.start);
