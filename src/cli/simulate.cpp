@@ -34,6 +34,7 @@ struct SimulateOptions {
     int stallMs = 0;
     int hangupAfter = -1;
     double timeout = 0;
+    std::string sysfs;
 };
 
 std::atomic<bool> g_interrupted{false};
@@ -58,6 +59,39 @@ std::vector<uint8_t> DataFrame(int i) {
     const uint8_t pulse = PulseOf(i);
     return {static_cast<uint8_t>(0xF0 | (pulse >> 7)), static_cast<uint8_t>(0x80 | (pulse & 0x7F)),
             SpO2Of(i)};
+}
+
+/// Lays out a device tree under root in which ttyUSB<tty> is a bridge (10c4:ea60, serial
+/// "SIM<tty>"), as the port search reads it.
+bool WriteDeviceTree(const fs::path& root, int tty) {
+    std::error_code ec;
+    const std::string name = "ttyUSB" + std::to_string(tty);
+    const std::string usbName = "1-" + std::to_string(tty + 1);
+    const fs::path device = root / "devices" / "simulated" / usbName;
+    const fs::path port = device / (usbName + ":1.0") / name;
+    const fs::path driver = root / "bus" / "usb-serial" / "drivers" / "cp210x";
+    const fs::path link = root / "bus" / "usb-serial" / "devices" / name;
+    fs::create_directories(port, ec);
+    fs::create_directories(driver, ec);
+    fs::create_directories(link.parent_path(), ec);
+    if (ec)
+        return false;
+    const std::pair<const char*, std::string> files[] = {{"idVendor", "10c4"},
+                                                         {"idProduct", "ea60"},
+                                                         {"serial", "SIM" + std::to_string(tty)},
+                                                         {"bNumInterfaces", " 1"}};
+    for (const auto& [file, text] : files) {
+        std::FILE* out = std::fopen((device / file).c_str(), "w");
+        if (!out)
+            return false;
+        std::fprintf(out, "%s\n", text.c_str());
+        std::fclose(out);
+    }
+    fs::remove(port / "driver", ec);
+    fs::create_directory_symlink(driver, port / "driver", ec);
+    fs::remove(link, ec);
+    fs::create_directory_symlink(port, link, ec);
+    return !ec;
 }
 
 /// Scans the program's bytes for the request (F5 F5) and the stop command (F6 F6 F6).
@@ -119,6 +153,10 @@ public:
                          ? Clock::now() +
                                std::chrono::milliseconds(static_cast<long long>(m_o.timeout * 1000))
                          : Clock::time_point::max();
+        if (!m_o.sysfs.empty() && !WriteDeviceTree(m_o.sysfs, m_o.port - 1)) {
+            std::cerr << "simulate: cannot write the device tree in " << m_o.sysfs << "\n";
+            return cli::kExitFileError;
+        }
         Report("ready " + m_link.string() + " -> " + m_pty.TerminalPath());
         const int result = Serve(static_cast<uint8_t>(hour), static_cast<uint8_t>(minute));
         m_pty.HangUp();
@@ -323,6 +361,9 @@ const cli::CommandRegistrar kRegistrar([](CLI::App& parent) {
     sub->add_option("--hangup-after", o->hangupAfter,
                     "hang up once this many data frames were sent and read")
         ->check(CLI::Range(0, 1000000));
+    sub->add_option("--sysfs", o->sysfs,
+                    "also lay out a device tree here that shows the device as a bridge (use it "
+                    "as OXALUNE_SYSFS_ROOT)");
     sub->add_option("--timeout", o->timeout, "give up after this many seconds (default: never)")
         ->check(CLI::Range(0.0, 1e6));
     return cli::Command{sub, [o] {

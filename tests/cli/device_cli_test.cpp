@@ -9,6 +9,7 @@
 
 #include "../support/child_process.h"
 #include "../support/fake_sysfs.h"
+#include "device/discovery.h"
 #include "recording/recording_file.h"
 #include "recording/recording_header.h"
 #include "recording/sample_store.h"
@@ -146,6 +147,19 @@ TEST_F(DeviceCli, NoSaveWritesNothing) {
     EXPECT_EQ(download->Stdout(), "");
     EXPECT_FALSE(fs::exists(m_dir.Path() / "Data"));
     EXPECT_TRUE(m_simulator->WaitForLine("stop"));
+}
+
+TEST_F(DeviceCli, SimulatedBridgeIsFoundByThePortSearch) {
+    const std::string sysfs = (m_dir.Path() / "sys").string();
+    StartSimulator({"--port", "3", "--sysfs", sysfs});
+    ::setenv("OXALUNE_SYSFS_ROOT", sysfs.c_str(), 1);
+    ::setenv("OXALUNE_DEV_DIR", DevDir().c_str(), 1);
+    std::vector<int32_t> ports;
+    EXPECT_TRUE(device::FindDevicePorts(ports));
+    EXPECT_EQ(ports, std::vector<int32_t>{3});
+    EXPECT_TRUE(device::IsPortOpenable(3));
+    ::unsetenv("OXALUNE_SYSFS_ROOT");
+    ::unsetenv("OXALUNE_DEV_DIR");
 }
 
 TEST_F(DeviceCli, RefusesBadArgumentsAndMissingPorts) {
