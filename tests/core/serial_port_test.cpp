@@ -299,6 +299,7 @@ namespace {
 
 /// CPU ticks and context switches of one thread of this process.
 struct ThreadUsage {
+    char state = '?';
     long long cpuTicks = -1;
     long long switches = -1;
 };
@@ -314,6 +315,8 @@ ThreadUsage UsageOf(const std::string& tid) {
         long long utime = 0, stime = 0;
         // Fields after the name: state is field 3; utime and stime are fields 14 and 15.
         for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i == 3)
+                usage.state = field[0];
             if (i == 14)
                 utime = std::stoll(field);
             if (i == 15)
@@ -359,12 +362,18 @@ TEST(SerialPort, IdleReceiveThreadBlocks) {
         if (std::find(before.begin(), before.end(), tid) == before.end())
             receiver = tid;
     ASSERT_FALSE(receiver.empty());
+    // The thread may still be on its way back into its wait after the handshake.
+    const auto settle = std::chrono::steady_clock::now() + 5s;
+    while (UsageOf(receiver).state != 'S' && std::chrono::steady_clock::now() < settle)
+        std::this_thread::yield();
     const ThreadUsage start = UsageOf(receiver);
     // Measuring idleness needs an idle stretch: nothing here waits for the thread.
     std::this_thread::sleep_for(300ms);
     const ThreadUsage end = UsageOf(receiver);
-    EXPECT_EQ(end.switches, start.switches) << "the receive thread woke while nothing happened";
-    EXPECT_EQ(end.cpuTicks, start.cpuTicks);
+    // One switch may still be the thread settling into its wait; a thread that polls or spins
+    // would show one every few milliseconds.
+    EXPECT_LE(end.switches - start.switches, 1) << "the receive thread woke while nothing happened";
+    EXPECT_LE(end.cpuTicks - start.cpuTicks, 1);
     // And it still answers at once.
     ASSERT_TRUE(pty.Send({0xF2, 0x8A, 0x1E}));
     EXPECT_TRUE(sink.WaitFor([](const Chunks&, const Bytes& b) { return b.size() == 3; }));
