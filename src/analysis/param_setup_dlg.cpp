@@ -1,9 +1,9 @@
 #include "analysis/param_setup_dlg.h"
 
-#include "app/app.h"
-#include "app/message_box.h"
-#include "app/modal_dialog.h"
 #include "i18n/wx_text.h"
+#include "ui/dialog_font.h"
+#include "ui/message_box.h"
+#include "ui/modal_dialog.h"
 
 #include <climits>
 #include <wx/button.h>

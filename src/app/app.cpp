@@ -5,54 +5,15 @@
 #include "i18n/lng_dialog.h"
 #include "platform/program_dir.h"
 #include "settings/ini_file.h"
+#include "ui/dialog_font.h"
+#include "ui/print_data.h"
 
 #include <sys/stat.h>
 #include <vector>
-#include <wx/cmndata.h>
 #include <wx/filename.h>
-#include <wx/font.h>
 #include <wx/settings.h>
 
-int BaseFontPointSize = 9;
-wxPrintData* SharedPrintData = nullptr;
-wxPageSetupDialogData* SharedPageSetupData = nullptr;
 OxaluneFrm* MainFrame = nullptr;
-
-void RegisterDialogFonts() {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    for (const char* file :
-         {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
-        if (wxFileName::FileExists(file))
-            wxFont::AddPrivateFont(file);
-    }
-}
-
-wxFont DialogFont() {
-    return wxFont(BaseFontPointSize, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
-                  false, "Tahoma");
-}
-
-void CreateSharedPrintData() {
-    if (!SharedPrintData) {
-        SharedPrintData = new wxPrintData;
-        SharedPrintData->SetPaperId(wxPAPER_A4);
-    }
-    if (!SharedPageSetupData) {
-        SharedPageSetupData = new wxPageSetupDialogData(*SharedPrintData);
-        SharedPageSetupData->SetMarginTopLeft(wxPoint(15, 15));
-        SharedPageSetupData->SetMarginBottomRight(wxPoint(15, 15));
-    }
-}
-
-void DeleteSharedPrintData() {
-    delete SharedPageSetupData;
-    SharedPageSetupData = nullptr;
-    delete SharedPrintData;
-    SharedPrintData = nullptr;
-}
 
 OxaluneFrm* StartApplication(const std::string& programDirectory, int argc,
                              const char* const* argv) {

@@ -4,29 +4,9 @@
 #include <wx/app.h>
 
 class OxaluneFrm;
-class wxFont;
-class wxPrintData;
-class wxPageSetupDialogData;
 
-/// Point size of the toolkit's normal GUI font, read at start-up; dialogs build their fonts
-/// (face "Tahoma") at this size.
-extern int BaseFontPointSize;
-/// Process-wide print data (A4) and page setup data (15 mm margins), alive from start-up to exit.
-extern wxPrintData* SharedPrintData;
-extern wxPageSetupDialogData* SharedPageSetupData;
 /// The one main frame.
 extern OxaluneFrm* MainFrame;
-
-/// The dialogs' font: face "Tahoma", swiss family, normal style and weight, BaseFontPointSize.
-wxFont DialogFont();
-
-/// Registers the bundled dialog fonts (Wine's Tahoma) with the toolkit when they are installed.
-void RegisterDialogFonts();
-
-/// Creates SharedPrintData and SharedPageSetupData (idempotent).
-void CreateSharedPrintData();
-/// Deletes both, each only if present.
-void DeleteSharedPrintData();
 
 /// Start-up on the program directory, in order: it becomes the working directory, the settings
 /// file "Oxalune.ini" in it is opened, the language is loaded or asked for, the base font size,

@@ -1,6 +1,6 @@
 #include "app/command_line.h"
 
-#include "i18n/utf16.h"
+#include "text/utf16.h"
 
 namespace app {
 

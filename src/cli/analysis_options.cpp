@@ -1,7 +1,7 @@
 #include "cli/analysis_options.h"
 
 #include "cli/commands.h"
-#include "i18n/utf16.h"
+#include "text/utf16.h"
 
 #include <iostream>
 #include <limits>

@@ -3,11 +3,11 @@
 #include "cli/commands.h"
 #include "device/device_session.h"
 #include "device/device_texts.h"
-#include "i18n/utf16.h"
 #include "platform/wakeup.h"
 #include "recording/recording_file.h"
 #include "recording/recording_header.h"
 #include "recording/sample_store.h"
+#include "text/utf16.h"
 
 #include <atomic>
 #include <chrono>

@@ -4,8 +4,8 @@
 #include "cli/analysis_options.h"
 #include "cli/commands.h"
 #include "i18n/texts.h"
-#include "i18n/utf16.h"
 #include "recording/recording_file.h"
+#include "text/utf16.h"
 
 #include <cstdio>
 #include <iostream>

@@ -2,13 +2,13 @@
 // on cairo surfaces; no display is opened.
 #include "cli/analysis_options.h"
 #include "cli/commands.h"
-#include "i18n/utf16.h"
 #include "recording/recording_file.h"
 #include "recording/recording_header.h"
 #include "recording/sample_store.h"
 #include "report/page_count.h"
 #include "report/report_inputs.h"
 #include "report/report_render.h"
+#include "text/utf16.h"
 
 #include <algorithm>
 #include <iostream>

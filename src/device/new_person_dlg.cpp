@@ -1,10 +1,10 @@
 #include "device/new_person_dlg.h"
 
-#include "app/app.h"
-#include "app/message_box.h"
-#include "app/modal_dialog.h"
 #include "device/discovery.h"
 #include "i18n/wx_text.h"
+#include "ui/dialog_font.h"
+#include "ui/message_box.h"
+#include "ui/modal_dialog.h"
 
 #include <array>
 #include <climits>

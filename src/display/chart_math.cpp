@@ -1,6 +1,6 @@
 #include "display/chart_math.h"
 
-#include "i18n/utf16.h"
+#include "text/utf16.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 #include "display/graph_setting.h"
 
-#include "app/message_box.h"
-#include "app/modal_dialog.h"
-#include "i18n/utf16.h"
 #include "i18n/wx_text.h"
+#include "text/utf16.h"
+#include "ui/message_box.h"
+#include "ui/modal_dialog.h"
 
 #include <wx/button.h>
 #include <wx/statbox.h>

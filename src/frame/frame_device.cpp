@@ -3,10 +3,10 @@
 // frame's events, timers and panel.
 #include "frame/oxalune_frm.h"
 
-#include "app/message_box.h"
 #include "device/device_texts.h"
-#include "i18n/utf16.h"
 #include "i18n/wx_text.h"
+#include "text/utf16.h"
+#include "ui/message_box.h"
 
 #include <filesystem>
 

@@ -1,6 +1,4 @@
 // The print button: report settings, preview and printing.
-#include "app/message_box.h"
-#include "app/modal_dialog.h"
 #include "display/trend_chart.h"
 #include "frame/oxalune_frm.h"
 #include "i18n/wx_text.h"
@@ -9,6 +7,8 @@
 #include "report/report_figures.h"
 #include "report/report_page.h"
 #include "report/report_printing.h"
+#include "ui/message_box.h"
+#include "ui/modal_dialog.h"
 
 #include <wx/dcscreen.h>
 

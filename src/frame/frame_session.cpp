@@ -2,11 +2,11 @@
 // More Info and the exit confirmation.
 #include "frame/oxalune_frm.h"
 
-#include "app/message_box.h"
-#include "app/modal_dialog.h"
 #include "device/new_person_dlg.h"
 #include "frame/time_scale.h"
 #include "i18n/wx_text.h"
+#include "ui/message_box.h"
+#include "ui/modal_dialog.h"
 
 void OxaluneFrm::SelectView(int index) {
     // With one view, view 0 stays selected and every other index is refused.

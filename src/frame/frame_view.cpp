@@ -3,12 +3,12 @@
 
 #include "analysis/event_detector.h"
 #include "analysis/param_setup_dlg.h"
-#include "app/modal_dialog.h"
 #include "display/display_setup_dlg.h"
 #include "frame/time_scale.h"
 #include "i18n/lng_dialog.h"
 #include "i18n/wx_text.h"
 #include "recording/convert_dlg.h"
+#include "ui/modal_dialog.h"
 
 #include <wx/dc.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "display/display_ranges.h"
 #include "frame/device_slot.h"
 #include "frame/drag_selection.h"
 #include "recording/recording_file.h"
-#include "report/display_ranges.h"
 
 #include <array>
 #include <filesystem>

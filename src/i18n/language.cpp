@@ -1,7 +1,7 @@
 #include "i18n/language.h"
 
-#include "i18n/utf16.h"
 #include "settings/ini_file.h"
+#include "text/utf16.h"
 
 #include <algorithm>
 #include <cctype>

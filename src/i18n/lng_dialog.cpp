@@ -1,10 +1,10 @@
 #include "i18n/lng_dialog.h"
 
-#include "app/message_box.h"
-#include "app/modal_dialog.h"
 #include "i18n/language.h"
 #include "i18n/wx_text.h"
 #include "settings/ini_file.h"
+#include "ui/message_box.h"
+#include "ui/modal_dialog.h"
 
 #include <wx/button.h>
 #include <wx/listbox.h>

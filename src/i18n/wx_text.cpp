@@ -1,7 +1,7 @@
 #include "i18n/wx_text.h"
 
 #include "i18n/texts.h"
-#include "i18n/utf16.h"
+#include "text/utf16.h"
 
 wxString ToWx(const std::u16string& s) {
     return wxString::FromUTF8(text::ToUtf8(s));

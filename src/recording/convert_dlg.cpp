@@ -1,9 +1,9 @@
 #include "recording/convert_dlg.h"
 
-#include "app/message_box.h"
-#include "app/modal_dialog.h"
 #include "i18n/wx_text.h"
 #include "recording/converter.h"
+#include "ui/message_box.h"
+#include "ui/modal_dialog.h"
 
 #include <wx/button.h>
 #include <wx/dirdlg.h>

@@ -1,7 +1,7 @@
 #include "recording/converter.h"
 
-#include "i18n/utf16.h"
 #include "recording/recording_header.h"
+#include "text/utf16.h"
 
 #include <cstdio>
 #include <memory>

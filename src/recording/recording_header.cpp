@@ -1,7 +1,7 @@
 #include "recording/recording_header.h"
 
 #include "i18n/texts.h"
-#include "i18n/utf16.h"
+#include "text/utf16.h"
 
 #include <algorithm>
 #include <limits>

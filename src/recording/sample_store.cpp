@@ -1,6 +1,6 @@
 #include "recording/sample_store.h"
 
-#include "i18n/utf16.h"
+#include "text/utf16.h"
 
 #include <algorithm>
 #include <cstdio>

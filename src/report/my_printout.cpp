@@ -1,7 +1,7 @@
 #include "report/my_printout.h"
 
-#include "app/app.h"
 #include "report/page_count.h"
+#include "ui/print_data.h"
 
 #include <wx/cmndata.h>
 

@@ -1,10 +1,10 @@
 #include "report/print_option_dlg.h"
 
-#include "app/app.h"
-#include "app/modal_dialog.h"
 #include "display/graph_setting.h"
 #include "i18n/wx_text.h"
 #include "report/report_thumbnail.h"
+#include "ui/dialog_font.h"
+#include "ui/modal_dialog.h"
 
 #include <wx/button.h>
 #include <wx/radiobut.h>

@@ -2,11 +2,11 @@
 
 #include "analysis/event_detector.h"
 #include "i18n/texts.h"
-#include "i18n/utf16.h"
 #include "recording/recording_header.h"
 #include "report/page_count.h"
 #include "report/report_inputs.h"
 #include "report/report_text.h"
+#include "text/utf16.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/display_ranges.h"
+#include "display/display_ranges.h"
 
 #include <cstdint>
 

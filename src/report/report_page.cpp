@@ -1,7 +1,6 @@
 #include "report/report_page.h"
 
 #include "i18n/texts.h"
-#include "i18n/utf16.h"
 #include "i18n/wx_text.h"
 #include "recording/recording_header.h"
 #include "recording/sample_store.h"
@@ -9,6 +8,7 @@
 #include "report/page_layout.h"
 #include "report/report_figures.h"
 #include "report/report_text.h"
+#include "text/utf16.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,8 +1,8 @@
 #include "report/report_printing.h"
 
-#include "app/app.h"
-#include "app/message_box.h"
 #include "i18n/wx_text.h"
+#include "ui/message_box.h"
+#include "ui/print_data.h"
 
 #include <wx/cmndata.h>
 #include <wx/print.h>

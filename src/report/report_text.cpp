@@ -1,7 +1,7 @@
 #include "report/report_text.h"
 
 #include "i18n/texts.h"
-#include "i18n/utf16.h"
+#include "text/utf16.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "settings/ini_file.h"
 
-#include "i18n/utf16.h"
+#include "text/utf16.h"
 
 #include <fstream>
 #include <iterator>

@@ -2,8 +2,8 @@
 
 // Writers of memory-card files (patient and trend files) for the converter tests.
 
-#include "i18n/utf16.h"
 #include "recording/converter.h"
+#include "text/utf16.h"
 
 #include <algorithm>
 #include <cstdint>

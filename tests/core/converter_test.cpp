@@ -1,6 +1,6 @@
-#include "i18n/utf16.h"
 #include "recording/converter.h"
 #include "recording/recording_header.h"
+#include "text/utf16.h"
 
 #include "../support/temp_dir.h"
 #include "card_fixture.h"

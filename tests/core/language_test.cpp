@@ -1,8 +1,8 @@
 #include "../support/temp_dir.h"
 #include "i18n/language.h"
 #include "i18n/texts.h"
-#include "i18n/utf16.h"
 #include "settings/ini_file.h"
+#include "text/utf16.h"
 
 #include <gtest/gtest.h>
 #include <regex>

@@ -1,6 +1,6 @@
-#include "i18n/utf16.h"
 #include "recording/recording_header.h"
 #include "report/report_figures.h"
+#include "text/utf16.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "i18n/texts.h"
-#include "i18n/utf16.h"
 #include "report/page_layout.h"
 #include "report/report_text.h"
+#include "text/utf16.h"
 
 #include <gtest/gtest.h>
 

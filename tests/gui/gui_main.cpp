@@ -1,5 +1,5 @@
 // Runs the GUI tests inside a started wxApp (under xvfb-run).
-#include "app/app.h"
+#include "ui/dialog_font.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>

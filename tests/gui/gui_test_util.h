@@ -2,8 +2,8 @@
 
 // Helpers for driving windows in the GUI tests.
 
-#include "app/message_box.h"
-#include "app/modal_dialog.h"
+#include "ui/message_box.h"
+#include "ui/modal_dialog.h"
 
 #include <cstdlib>
 #include <deque>

@@ -1,7 +1,7 @@
-#include "app/modal_dialog.h"
 #include "display/graph_setting.h"
 #include "gui_test_util.h"
 #include "report/print_option_dlg.h"
+#include "ui/modal_dialog.h"
 
 #include <gtest/gtest.h>
 #include <wx/radiobut.h>

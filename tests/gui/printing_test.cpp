@@ -1,7 +1,7 @@
-#include "app/app.h"
 #include "gui_test_util.h"
 #include "report/my_printout.h"
 #include "report/report_printing.h"
+#include "ui/print_data.h"
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>

@@ -2,7 +2,7 @@
 
 // A fresh folder per test, removed afterwards; helpers to read and write files as bytes.
 
-#include "i18n/utf16.h"
+#include "text/utf16.h"
 
 #include <filesystem>
 #include <fstream>

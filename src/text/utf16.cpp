@@ -1,4 +1,4 @@
-#include "i18n/utf16.h"
+#include "text/utf16.h"
 
 #include <cstdarg>
 #include <cstdio>

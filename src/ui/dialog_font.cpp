@@ -1,0 +1,23 @@
+#include "ui/dialog_font.h"
+
+#include <wx/filename.h>
+#include <wx/font.h>
+
+int BaseFontPointSize = 9;
+
+void RegisterDialogFonts() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    for (const char* file :
+         {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
+        if (wxFileName::FileExists(file))
+            wxFont::AddPrivateFont(file);
+    }
+}
+
+wxFont DialogFont() {
+    return wxFont(BaseFontPointSize, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
+                  false, "Tahoma");
+}
