@@ -139,7 +139,7 @@ std::size_t ParseLanguage(std::u16string_view chars, TextTable& table) {
         if (!seenEquals || textPart.empty())
             continue;
         const long long id = LeadingNumber(idPart);
-        if (id < kFirstTextId || id > kLastTextId)
+        if (id > kLastOwnTextId || !IsTextId(static_cast<int>(id)))
             continue;
         table[static_cast<int>(id)] = textPart;
         ++stored;

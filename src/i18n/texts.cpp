@@ -10,6 +10,15 @@ const char16_t* const kDefaultTexts[] = {
 static_assert(sizeof(kDefaultTexts) / sizeof(kDefaultTexts[0]) == kLastTextId - kFirstTextId + 1,
               "one default text per id");
 
+struct OwnText {
+    int id;
+    const char16_t* text;
+};
+const OwnText kOwnTexts[] = {
+#include "i18n/own_texts.inc"
+    {0, nullptr}, // end
+};
+
 TextTable& MutableDefaults() {
     static TextTable table;
     return table;
@@ -33,6 +42,8 @@ void FillDefaultTexts() {
         return;
     for (int id = kFirstTextId; id <= kLastTextId; ++id)
         table[id] = kDefaultTexts[id - kFirstTextId];
+    for (const OwnText* own = kOwnTexts; own->text; ++own)
+        table[own->id] = own->text;
 }
 
 } // namespace i18n
@@ -43,5 +54,8 @@ std::u16string GetText(int id) {
     const auto& current = i18n::CurrentTexts();
     if (auto it = current.find(id); it != current.end())
         return it->second;
-    return i18n::DefaultTexts().at(id);
+    const auto& defaults = i18n::DefaultTexts();
+    if (auto it = defaults.find(id); it != defaults.end())
+        return it->second;
+    return {};
 }

@@ -58,6 +58,10 @@ TEST(LanguageParser, SingleLines) {
         {u"10180 = x\r\n", ""},
         {u"10000 = first\r\n", "10000:first\n"},
         {u"10179 = last\r\n", "10179:last\n"},
+        {u"10999 = x\r\n", ""},
+        {u"11000 = own first\r\n", "11000:own first\n"},
+        {u"11999 = own last\r\n", "11999:own last\n"},
+        {u"12000 = x\r\n", ""},
         {u"10001 = \r\n", ""},
         {u"10001 = ;comment\r\n", ""},
         {u" \t 10002 \t=\t inner  blanks kept \t\r\n", "10002:inner  blanks kept\n"},
@@ -134,7 +138,7 @@ TEST_F(LanguageTest, LoadingOverlaysTheDefaultsAndReportsBadFiles) {
     EXPECT_EQ(i18n::LoadLanguageFile(u"Second.lng"), LanguageLoad::Loaded);
     EXPECT_EQ(GetText(10001), u"Please input valid number for hour.");
     EXPECT_EQ(GetText(10002), u"deux");
-    EXPECT_EQ(i18n::CurrentTexts().size(), 180u);
+    EXPECT_EQ(i18n::CurrentTexts().size(), i18n::DefaultTexts().size());
 
     // The name as given wins over the Locale folder.
     EXPECT_EQ(i18n::LoadLanguageFile(u"Top.lng"), LanguageLoad::Loaded);
@@ -224,12 +228,13 @@ TEST_F(LanguageTest, StartUpLoadsTheStoredLanguageOrAsksForOne) {
         EXPECT_EQ(calls, std::vector<std::string>{c.call});
         EXPECT_EQ(testutil::ReadBytes(path), c.written);
     }
-    EXPECT_EQ(i18n::DefaultTexts().size(), 180u);
+    EXPECT_EQ(i18n::DefaultTexts().count(i18n::kLastTextId), 1u);
 }
 
 TEST_F(LanguageTest, GetTextRangeAndFallback) {
     EXPECT_EQ(GetText(9999), u"");
     EXPECT_EQ(GetText(10180), u"");
+    EXPECT_EQ(GetText(11999), u""); // an own id without a text
     EXPECT_EQ(GetText(-1), u"");
     EXPECT_EQ(GetText(10000),
               u"Language file not saved in Unicode(LE)! Please save it in Unicode(LE).");
@@ -267,8 +272,8 @@ TEST(ShippedLanguages, DefineEveryTextWithItsConversions) {
             }
         }
         i18n::TextTable table;
-        EXPECT_EQ(i18n::ParseLanguage(chars, table), 180u);
-        ASSERT_EQ(table.size(), 180u);
+        EXPECT_EQ(i18n::ParseLanguage(chars, table), i18n::DefaultTexts().size());
+        ASSERT_EQ(table.size(), i18n::DefaultTexts().size());
         for (const auto& [id, value] : table) {
             const std::u16string english = i18n::DefaultTexts().at(id);
             EXPECT_EQ(conversions(value), conversions(english)) << id;
