@@ -25,8 +25,8 @@ constexpr std::size_t kMaxLanguageLine = 1023;
 
 /// Parses the characters of a language file that follow its byte-order mark: lines
 /// "id = text", ";" or a second "=" ending the text, blanks around id and text dropped, ids
-/// outside 10000..10179 and 11000..11999 and empty texts ignored. Stores into table; returns the number of
-/// lines stored.
+/// outside 10000..10179 and 11000..11999 and empty texts ignored. Stores into table; returns the
+/// number of lines stored.
 std::size_t ParseLanguage(std::u16string_view chars, TextTable& table);
 
 /// How loading a language file went.
