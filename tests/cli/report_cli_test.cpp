@@ -93,12 +93,8 @@ TEST_F(ReportCommand, LongRecordingsReportQuietly) {
         RecordingHeader header;
         header.sampleCount = hours * 3600;
         header.startTime = u"03/05/24 22:07:09";
-        const auto encoded = header.Encode();
-        std::string bytes(encoded.begin(), encoded.end());
-        for (const testfiles::Pair& p : testfiles::NightWithDropouts(hours * 3600)) {
-            bytes += static_cast<char>(p.pulse);
-            bytes += static_cast<char>(p.spo2);
-        }
+        const std::string bytes =
+            testfiles::RecordingBytes(header, testfiles::NightWithDropouts(hours * 3600));
         const fs::path file = dir / ("night" + std::to_string(hours) + ".spoR");
         std::ofstream(file, std::ios::binary) << bytes;
         for (const char* type : {"summary", "oximetry"}) {
