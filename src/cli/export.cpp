@@ -71,8 +71,7 @@ int Run(const ExportOptions& o) {
         status != kExitOk)
         return status;
 
-    const report::EdfFile edf =
-        report::MakeEdf(header, store, report::CurrentAnalysisParameters());
+    const report::EdfFile edf = report::MakeEdf(header, store, report::CurrentAnalysisParameters());
     if (edf.problem == report::EdfProblem::NoSamples) {
         std::cerr << o.file << ": the recording holds no samples; an EDF+ file needs at least one "
                   << "data record, so nothing was written\n";
@@ -94,7 +93,7 @@ int Run(const ExportOptions& o) {
     for (const Output& out : outputs) {
         const platform::WriteResult written = platform::WriteFileSafely(out.path, out.bytes, mode);
         if (!written) {
-            std::cerr << "export: " << written.error << '\n';
+            std::cerr << "export: cannot write " << written.error << '\n';
             // A file that appeared since the check above is still not replaced.
             return written.errorNumber == EEXIST ? kExitUsage : kExitFileError;
         }

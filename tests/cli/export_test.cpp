@@ -11,28 +11,16 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using clitest::Run;
 using testutil::ReadBytes;
 using testutil::TempDir;
 using testutil::WriteBytes;
 
 namespace {
 
-// One hour: SpO2 97 with a fall to 87 every five minutes (the last one down to 86), pulse 60,
-// saved with a person header through the program's own writer.
+// The twelve-event hour of the example person, saved through the program's own writer.
 fs::path MakeHour(const TempDir& dir) {
-    CSampleStore store;
-    for (int event = 0; event < 12; ++event) {
-        for (int i = 0; i < 290; ++i)
-            store.AppendSample(60, 97);
-        for (int v = 96; v >= 87; --v)
-            store.AppendSample(60, static_cast<std::uint8_t>(v - (event == 11 && v == 87)));
-    }
-    RecordingHeader header;
-    header.name = u"Zo\u00eb";
-    header.sex = RecordingHeader::kSexFemale;
-    header.age = 44;
-    header.comments = u"first night";
+    const CSampleStore store = testfiles::TwelveEventHour();
+    RecordingHeader header = testfiles::ExamplePerson();
     const fs::path base = recording::SaveRecording(store, header, "hour", dir / "Data");
     return base.string() + ".spoR";
 }
@@ -52,12 +40,12 @@ TEST(CliExport, WritesEdfAndCsvAnalysedAsInfoAndPrintsThePaths) {
     const fs::path file = MakeHour(dir);
     const std::string edfPath = (dir / "Zo\xC3\xAB night.edf").string();
     const std::string csvPath = (dir / "night.csv").string();
-    const std::vector<std::string> analysis{"--exclude", "1700:200", "--desat-drop", "11"};
+    const std::vector<std::string> analysis{"--exclude", "1700:200", "--desat-drop", "5"};
 
     std::vector<std::string> args{"export", "--edf", edfPath, "--csv", csvPath};
     args.insert(args.end(), analysis.begin(), analysis.end());
     args.push_back(file.string());
-    const clitest::Result r = Run(args);
+    const clitest::Result r = clitest::Run(args);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, edfPath + "\n" + csvPath + "\n");
     EXPECT_EQ(r.err, "");
@@ -66,22 +54,24 @@ TEST(CliExport, WritesEdfAndCsvAnalysedAsInfoAndPrintsThePaths) {
     std::vector<std::string> infoArgs{"info", "--json"};
     infoArgs.insert(infoArgs.end(), analysis.begin(), analysis.end());
     infoArgs.push_back(file.string());
-    const clitest::Result info = Run(infoArgs);
+    const clitest::Result info = clitest::Run(infoArgs);
     ASSERT_EQ(info.status, 0) << info.err;
     std::vector<testedf::Annotation> expected;
-    for (const auto& e : nlohmann::json::parse(info.out)["desat_events"])
-        expected.push_back({e["start"].get<long long>(), e["length"].get<long long>(),
-                            "SpO2 desaturation"});
-    // With a drop of 11 only the last fall (97 to 86) is an event.
-    ASSERT_EQ(expected, (std::vector<testedf::Annotation>{{3589, 10, "SpO2 desaturation"}}));
+    const nlohmann::json infoJson = nlohmann::json::parse(info.out);
+    for (const auto& e : infoJson["desat_events"])
+        expected.push_back(
+            {e["start"].get<long long>(), e["length"].get<long long>(), "SpO2 desaturation"});
+    // The fall at 1790 lies in the excluded range.
+    ASSERT_EQ(expected.size(), 11u);
 
     const testedf::EdfContents edf = testedf::ReadEdf(edfPath);
     ASSERT_EQ(edf.openResult, 0);
     EXPECT_EQ(Named(edf, "SpO2 desaturation"), expected);
     EXPECT_EQ(Named(edf, "Artifact"), (std::vector<testedf::Annotation>{{1700, 200, "Artifact"}}));
-    EXPECT_EQ(Named(edf, "Comments: first night").size(), 1u);
-    EXPECT_EQ(edf.recordingAdditional, "desat=11%/10s pulse=6bpm/8s");
-    EXPECT_EQ(testedf::Trimmed(edf.rawPatient), "X F X Zoe age=44");
+    EXPECT_EQ(Named(edf, "Comments: first night, \xE2\x82\xAC").size(), 1u);
+    EXPECT_EQ(edf.recordingAdditional, "desat=5%/10s pulse=6bpm/8s");
+    EXPECT_EQ(testedf::Trimmed(edf.rawPatient),
+              "X F X Zoe_Example age=44 height=170cm weight=65kg");
     ASSERT_EQ(edf.spo2.size(), 3600u);
     EXPECT_EQ(edf.spo2[1795], 91) << "excluded seconds keep their values";
 
@@ -97,7 +87,7 @@ TEST(CliExport, NeverReplacesAFileWithoutForce) {
     const fs::path out = dir / "out.edf";
     WriteBytes(out, "old");
 
-    clitest::Result r = Run({"export", "--edf", out.string(), file.string()});
+    clitest::Result r = clitest::Run({"export", "--edf", out.string(), file.string()});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("--force"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
@@ -105,17 +95,17 @@ TEST(CliExport, NeverReplacesAFileWithoutForce) {
 
     // Also when only the CSV is in the way: nothing is written.
     const fs::path fresh = dir / "fresh.edf";
-    r = Run({"export", "--edf", fresh.string(), "--csv", out.string(), file.string()});
+    r = clitest::Run({"export", "--edf", fresh.string(), "--csv", out.string(), file.string()});
     EXPECT_EQ(r.status, 2);
     EXPECT_FALSE(fs::exists(fresh));
 
-    r = Run({"export", "--force", "--edf", out.string(), file.string()});
+    r = clitest::Run({"export", "--force", "--edf", out.string(), file.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, out.string() + "\n");
     EXPECT_EQ(testedf::ReadEdf(out.string()).openResult, 0);
 
     // Not even with --force over the recording itself.
-    r = Run({"export", "--force", "--edf", file.string(), file.string()});
+    r = clitest::Run({"export", "--force", "--edf", file.string(), file.string()});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(ReadBytes(file), recording);
 }
@@ -140,7 +130,8 @@ TEST(CliExport, InputOrOutputProblemsExitOneWithTheReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const clitest::Result r = Run({"export", "--edf", c.output.string(), c.input.string()});
+        const clitest::Result r =
+            clitest::Run({"export", "--edf", c.output.string(), c.input.string()});
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
