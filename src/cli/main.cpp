@@ -1,4 +1,7 @@
 #include "cli/commands.h"
+#include "platform/layout.h"
+#include "platform/program_dir.h"
+#include "platform/version.h"
 
 #include <vector>
 
@@ -18,7 +21,11 @@ CommandRegistrar::CommandRegistrar(CommandFactory factory) {
 } // namespace cli
 
 int main(int argc, char** argv) {
+    // The same files as the desktop program beside it: portable or installed.
+    platform::SetLayout(
+        platform::DecideLayout(platform::ProgramDirectory(), platform::ReadUserEnvironment()));
     CLI::App app{"Oxalune command-line companion: recordings, reports, devices"};
+    app.set_version_flag("--version", std::string("oxalune-cli ") + platform::kProgramVersion);
     app.require_subcommand(1);
     std::vector<cli::Command> commands;
     for (auto& factory : cli::Factories())
