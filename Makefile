@@ -2,8 +2,11 @@
 
 PACKAGES := cmake g++ make pkg-config libwxgtk3.2-dev libcairo2-dev libgtest-dev libgmock-dev \
             libbenchmark-dev nlohmann-json3-dev libcli11-dev xvfb xauth fonts-wine \
-            fonts-liberation2 poppler-utils x11-apps libx11-dev clang-format \
-            libxtst-dev desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db \
+            fonts-liberation2 poppler-utils x11-apps libx11-dev clang-format
+# The EDF+ export writes with EDFlib.
+PACKAGES += libedf-dev
+# Installation and package checks; XTest answers the installed program's message boxes.
+PACKAGES += libxtst-dev desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db \
             dpkg-dev fakeroot lintian
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
