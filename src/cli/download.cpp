@@ -33,7 +33,6 @@ struct DownloadOptions {
     long long baud = 19200;
 };
 
-
 /// Characters a recording name may not hold.
 bool IsValidFileName(const std::string& name) {
     return name.find_first_of("/\"\\*:<|>?") == std::string::npos;
