@@ -1,6 +1,7 @@
 // The menu's "Export EDF+...": the selected view's recording as an EDF+ file.
 #include "frame/oxalune_frm.h"
 #include "i18n/wx_text.h"
+#include "platform/layout.h"
 #include "platform/safe_write.h"
 #include "report/edf_export.h"
 #include "ui/message_box.h"
@@ -41,8 +42,11 @@ void OxaluneFrm::ExportEdf() {
     wxString name = wxFileName(slot.fileName).GetName();
     if (name.empty())
         name = "recording";
-    // Recordings live in "Data" next to the program; the export starts beside them.
-    wxFileDialog dialog(this, WxText(11021), wxGetCwd() + "/Data", name + ".edf",
+    // The export starts beside the recordings, in the data folder.
+    std::error_code ec;
+    const wxString folder =
+        wxString::FromUTF8(std::filesystem::absolute(platform::MakeDataFolder(), ec).string());
+    wxFileDialog dialog(this, WxText(11021), folder, name + ".edf",
                         WxText(11022) + " (*.edf)|*.edf", wxFD_SAVE);
     wxString chosen;
     if (ExportChooserHook())

@@ -8,6 +8,7 @@
 #include "gui_test_util.h"
 #include "i18n/language.h"
 #include "i18n/texts.h"
+#include "platform/layout.h"
 #include "recording/recording_file.h"
 #include "text/utf16.h"
 
@@ -170,7 +171,8 @@ TEST_F(FrameExport, MenuItemExportsTheShownRecordingWithItsMarksAndParameters) {
     EXPECT_TRUE(picker.sensitive);
 
     ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_EQ(dialogs[0].directory, wxGetCwd() + "/Data");
+    EXPECT_EQ(dialogs[0].directory,
+              wxString::FromUTF8(fs::absolute(platform::DataFolder()).string()));
     EXPECT_EQ(dialogs[0].filename, "hour.edf");
     EXPECT_EQ(dialogs[0].wildcard, "EDF+ files (*.edf)|*.edf");
     EXPECT_EQ(dialogs[0].title, "Export EDF+");
