@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary root as `make install DESTDIR=...` does and checks what a
 # desktop finds there: the desktop entry, the AppStream data, the file type (by name and by the
-# header size field), the manual pages, and both programs' --version and --help.
+# header size field), the manual pages, both programs' --version and --help, and the command
+# line's data folder.
 # Usage: check_install.sh BUILD_DIR VERSION
 set -u
 build=$1
@@ -46,7 +47,7 @@ done
 
 # The file type: recordings by name, and by the header size field (664, or 344 in old files)
 # when the name says nothing.
-update-mime-database "$share/mime" || fail "mime database"
+XDG_DATA_DIRS=$share update-mime-database "$share/mime" || fail "mime database"
 samples=$root/samples
 mkdir -p "$samples"
 header() { # size field, then four more bytes of a header
@@ -71,6 +72,19 @@ done
 [ "$(env -u DISPLAY "$root/usr/bin/oxalune" --version)" = "oxalune $version" ] || fail "oxalune --version"
 [ "$("$root/usr/bin/oxalune-cli" --version)" = "oxalune-cli $version" ] || fail "oxalune-cli --version"
 env -u DISPLAY "$root/usr/bin/oxalune" --help | grep -q '^Usage: oxalune' || fail "oxalune --help"
+
+# The installed command line saves downloads in the user's data folder: a name taken there is
+# refused before any port is opened.
+home=$root/home
+data=$home/Documents/Oxalune/Data
+mkdir -p "$data"
+touch "$data/taken.spoR"
+HOME=$home OXALUNE_DEV_DIR=$root/nodev "$root/usr/bin/oxalune-cli" download --port 1 --name taken \
+    2>"$root/err"
+[ $? = 2 ] && grep -q 'File already exists' "$root/err" || fail "download into the data folder"
+HOME=$home OXALUNE_DEV_DIR=$root/nodev "$root/usr/bin/oxalune-cli" download --port 1 --name free \
+    2>/dev/null
+[ $? = 1 ] || fail "download of a free name goes on to the port"
 
 [ $bad = 0 ] && echo "install: every check passed"
 exit $bad
