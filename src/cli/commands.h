@@ -9,6 +9,8 @@ namespace cli {
 constexpr int kExitOk = 0;
 constexpr int kExitFileError = 1;
 constexpr int kExitUsage = 2;
+/// A recording arrived but could not be saved (download).
+constexpr int kExitSaveFailed = 3;
 
 /// A subcommand as added to the parser, with the action to run when it was chosen.
 struct Command {

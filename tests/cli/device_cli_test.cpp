@@ -123,7 +123,7 @@ TEST_F(DeviceCli, HangUpInTheMiddleKeepsEverySampleThatArrived) {
     auto download = StartDownload({"--port", "1", "--name", "unplugged"});
     ASSERT_TRUE(m_simulator->WaitForLine("hung up"));
     EXPECT_EQ(download->Wait(), 0) << download->Stderr();
-    EXPECT_NE(download->Stderr().find("no data for 3 s"), std::string::npos);
+    EXPECT_NE(download->Stderr().find("download: the port hung up"), std::string::npos);
     ExpectSamples(SavedSamples("unplugged"), SimulatedSamples(60));
 }
 

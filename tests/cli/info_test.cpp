@@ -67,7 +67,7 @@ fs::path MakeHour(const TempDir& dir) {
     header.weight = 65;
     header.sex = RecordingHeader::kSexFemale;
     header.comments = u"first night";
-    const fs::path base = recording::SaveRecording(store, header, "hour", dir / "Data");
+    const fs::path base = recording::SaveRecording(store, header, "hour", dir / "Data").path;
     return base.string() + ".spoR";
 }
 
