@@ -1,6 +1,7 @@
 // oxalune-cli download: a device session without a window. It drives the same session logic
 // as the main window, with its own loop in place of the window's timers and events.
 #include "cli/commands.h"
+#include "cli/interrupt.h"
 #include "device/device_session.h"
 #include "device/device_texts.h"
 #include "i18n/texts.h"
@@ -12,7 +13,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -37,16 +37,6 @@ const char kDataDir[] = "Data";
 
 constexpr int kTextNotSaved = 11040;
 constexpr int kTextNameTooLong = 11044;
-
-// The signal handler only raises a flag and wakes the loop.
-std::atomic<bool> g_interrupted{false};
-platform::Wakeup* g_wakeup = nullptr;
-
-extern "C" void OnInterrupt(int) {
-    g_interrupted = true;
-    if (g_wakeup)
-        g_wakeup->Signal();
-}
 
 /// Characters a recording name may not hold.
 bool IsValidFileName(const std::string& name) {
@@ -142,8 +132,8 @@ private:
         recording::SaveResult saved =
             recording::SaveRecording(store, header, m_options.name, folder);
         if (!saved.Saved() && !saved.error.empty())
-            std::cerr << "download: " << text::ToUtf8(GetText(kTextNotSaved)) << " "
-                      << saved.error << std::endl;
+            std::cerr << "download: " << text::ToUtf8(GetText(kTextNotSaved)) << " " << saved.error
+                      << std::endl;
         return saved;
     }
 
@@ -194,13 +184,9 @@ int Run(const DownloadOptions& o) {
     device::DeviceSession session(0, store, host);
     host.Attach(&session);
 
-    g_wakeup = &host.Wakeup();
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
-
+    const cli::InterruptScope interrupts(&host.Wakeup());
     if (session.Connect(o.port, static_cast<uint32_t>(o.baud), &host) != 1) {
         std::cerr << text::ToUtf8(device::CantOpenComText(o.port)) << "\n";
-        g_wakeup = nullptr;
         return cli::kExitFileError;
     }
 
@@ -208,7 +194,7 @@ int Run(const DownloadOptions& o) {
     while (ending.empty()) {
         platform::WaitForWakeup(host.Wakeup(), host.MillisecondsToNextTimer());
         host.Wakeup().Drain();
-        if (g_interrupted) {
+        if (cli::Interrupted()) {
             ending = "interrupted";
             break;
         }
@@ -230,9 +216,6 @@ int Run(const DownloadOptions& o) {
     session.BeginFinish();
     session.ClosePort();
     session.EndFinish();
-    g_wakeup = nullptr;
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
 
     std::cerr << "download: " << ending << "\n";
     for (const auto& notice : session.GetNotices())

@@ -177,8 +177,7 @@ bool DeviceSession::Parse() {
                 // The device goes on beyond what the store holds: end the session now rather
                 // than let it run into the data timeout while data still arrives.
                 m_storeFull = true;
-                m_notices.push_back(
-                    FormatInts(GetText(kTextStoreFull), {m_store.GetCapacity()}));
+                m_notices.push_back(FormatInts(GetText(kTextStoreFull), {m_store.GetCapacity()}));
                 p += 3;
                 break;
             }

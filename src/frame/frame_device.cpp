@@ -83,8 +83,7 @@ void DeviceLink::OfferToSaveAgain() {
     m_lostLines.clear();
     while (!session.GetUnsaved().empty()) {
         const auto& first = session.GetUnsaved().front();
-        const wxString question =
-            WxText(11040) + "\n" + ToWx(first.error) + "\n\n" + WxText(11041);
+        const wxString question = WxText(11040) + "\n" + ToWx(first.error) + "\n\n" + WxText(11041);
         if (ShowMessage(question, "Message", wxYES_NO | wxCENTRE) == wxYES) {
             session.SaveUnsavedAgain();
             continue;
@@ -216,13 +215,15 @@ void OxaluneFrm::FinishDeviceSession(int view) {
     if (!deviceSession)
         return;
     const std::vector<std::u16string> endLines = slot.link->TakeEndLines();
-    std::error_code ec;
-    std::filesystem::create_directories("Data", ec);
-    const std::filesystem::path saved = text::ToUtf8(session.GetLastSavedPath()) + ".spoR";
-    if (!session.GetLastSavedPath().empty() && std::filesystem::exists(saved, ec) &&
-        OpenRecording(saved, recording::OpenMode::ReadOnly)) {
-        // The view now reviews that file: edited person data is written back to it.
-        slot.fileName = wxString::FromUTF8(std::filesystem::absolute(saved, ec).string());
+    if (!session.GetLastSavedPath().empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories("Data", ec);
+        const std::filesystem::path saved = text::ToUtf8(session.GetLastSavedPath()) + ".spoR";
+        if (std::filesystem::exists(saved, ec) &&
+            OpenRecording(saved, recording::OpenMode::ReadOnly)) {
+            // The view now reviews that file: edited person data is written back to it.
+            slot.fileName = wxString::FromUTF8(std::filesystem::absolute(saved, ec).string());
+        }
     }
     // What went wrong with the data stays in the view's status box until the view is reset.
     if (!endLines.empty()) {

@@ -2,6 +2,7 @@
 
 #include "i18n/texts.h"
 #include "platform/file_sync.h"
+#include "platform/safe_write.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -238,41 +239,6 @@ std::string TimeSuffix(std::time_t t) {
 
 /// Bytes the suffix rule adds at most: "_new_at_" and "_YYYYMMDDhhmmss", and ".spoR".
 constexpr std::size_t kSuffixBytes = sizeof kNewAt - 1 + 15 + 5;
-/// Bytes a file's name may grow by while it is written.
-constexpr std::size_t kTempNameReserve = 0;
-
-/// Outcome of writing one new file.
-struct WriteOutcome {
-    bool ok = false;
-    bool existed = false; ///< the name was taken meanwhile
-    std::string error;    ///< "path: reason"
-};
-
-// Writes bytes to a new file that must not exist yet; a file that could not be written
-// completely is removed.
-WriteOutcome WriteNewFile(const fs::path& path, const std::string& bytes) {
-    WriteOutcome outcome;
-    errno = 0;
-    UniqueFile file = OpenFile(path, "wbx");
-    if (!file) {
-        outcome.existed = errno == EEXIST;
-        outcome.error = path.string() + ": " + LastError().message();
-        return outcome;
-    }
-    errno = 0;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-    ok = ok && platform::SyncFile(file.get());
-    const std::error_code why = LastError();
-    ok = std::fclose(file.release()) == 0 && ok;
-    if (!ok) {
-        outcome.error = path.string() + ": " + why.message();
-        std::error_code ec;
-        fs::remove(path, ec);
-        return outcome;
-    }
-    outcome.ok = true;
-    return outcome;
-}
 
 /// The .spoR bytes: the header, then two bytes (pulse, SpO2) per sample.
 std::string RecordingBytes(const CSampleStore& store, const RecordingHeader& header,
@@ -300,9 +266,7 @@ SaveResult SaveRecording(const CSampleStore& store, RecordingHeader& header,
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     if (!fs::is_directory(dataDir, ec)) {
-        if (!ec)
-            ec = std::make_error_code(std::errc::not_a_directory);
-        result.error = dataDir.string() + ": " + ec.message();
+        result.error = platform::DescribeError(dataDir, ec ? ec.value() : ENOTDIR);
         return result;
     }
 
@@ -328,19 +292,22 @@ SaveResult SaveRecording(const CSampleStore& store, RecordingHeader& header,
                 name = base + kNewAt + TimeSuffix(suffixTime++);
             } while (Exists(WithSuffix(name, ".spoR")) || Exists(WithSuffix(name, ".csv")));
         }
-        const WriteOutcome spoR = WriteNewFile(WithSuffix(name, ".spoR"), recording);
-        if (!spoR.ok) {
-            if (spoR.existed)
-                continue; // taken meanwhile: the next name
+        // A save never replaces a file: a name taken meanwhile moves on to the next one.
+        const platform::WriteResult spoR = platform::WriteFileSafely(
+            WithSuffix(name, ".spoR"), recording, platform::ReplaceMode::NoReplace);
+        if (!spoR) {
+            if (spoR.errorNumber == EEXIST)
+                continue;
             result.error = spoR.error;
             return result;
         }
-        const WriteOutcome text = WriteNewFile(WithSuffix(name, ".csv"), csv);
-        if (!text.ok) {
+        const platform::WriteResult text = platform::WriteFileSafely(
+            WithSuffix(name, ".csv"), csv, platform::ReplaceMode::NoReplace);
+        if (!text) {
             // A recording is saved with its .csv or not at all, so that saving again finds
             // its name free.
             fs::remove(WithSuffix(name, ".spoR"), ec);
-            if (text.existed)
+            if (text.errorNumber == EEXIST)
                 continue;
             result.error = text.error;
             return result;
@@ -348,7 +315,7 @@ SaveResult SaveRecording(const CSampleStore& store, RecordingHeader& header,
         result.path = fs::path(name);
         return result;
     }
-    result.error = given + ": " + std::make_error_code(std::errc::file_exists).message();
+    result.error = platform::DescribeError(given, EEXIST);
     return result;
 }
 
@@ -365,9 +332,8 @@ bool RecordingNameFits(const fs::path& fileName, const fs::path& dataDir) {
     if (pathMax <= 0)
         pathMax = PATH_MAX;
     const std::string name = fileName.string();
-    const std::size_t longestName = name.size() + kSuffixBytes + kTempNameReserve;
-    const std::size_t longestPath =
-        fs::absolute(dataDir, ec).string().size() + 1 + longestName;
+    const std::size_t longestName = name.size() + kSuffixBytes;
+    const std::size_t longestPath = fs::absolute(dataDir, ec).string().size() + 1 + longestName;
     return name.find('/') == std::string::npos &&
            longestName <= static_cast<std::size_t>(nameMax) &&
            longestPath < static_cast<std::size_t>(pathMax);

@@ -50,23 +50,10 @@ RunResult RunCli(const std::vector<std::string>& args) {
     return r;
 }
 
-// One hour: SpO2 97 with twelve falls to 87 (one every five minutes), pulse 60, saved with a
-// person header through the program's own writer.
+// The twelve-event hour with the example person, saved through the program's own writer.
 fs::path MakeHour(const TempDir& dir) {
-    CSampleStore store;
-    for (int event = 0; event < 12; ++event) {
-        for (int i = 0; i < 290; ++i)
-            store.AppendSample(60, 97);
-        for (int v = 96; v >= 87; --v)
-            store.AppendSample(60, static_cast<std::uint8_t>(v));
-    }
-    RecordingHeader header;
-    header.name = u"Zo\u00eb";
-    header.age = 44;
-    header.height = 170;
-    header.weight = 65;
-    header.sex = RecordingHeader::kSexFemale;
-    header.comments = u"first night";
+    CSampleStore store = testfiles::TwelveEventHour();
+    RecordingHeader header = testfiles::ExamplePerson();
     const fs::path base = recording::SaveRecording(store, header, "hour", dir / "Data").path;
     return base.string() + ".spoR";
 }
@@ -108,10 +95,10 @@ TEST(CliInfo, JsonHasEveryFigureOfTheReport) {
     EXPECT_EQ(j["record_size"], 2);
     EXPECT_EQ(j["header"]["size"], 664);
     EXPECT_EQ(j["header"]["samples"], 3600);
-    EXPECT_EQ(j["header"]["name"], "Zo\xC3\xAB");
+    EXPECT_EQ(j["header"]["name"], "Zo\xC3\xAB Example");
     EXPECT_EQ(j["header"]["sex"], 2);
     EXPECT_EQ(j["header"]["age"], 44);
-    EXPECT_EQ(j["header"]["comments"], "first night");
+    EXPECT_EQ(j["header"]["comments"], "first night, \xE2\x82\xAC");
     EXPECT_EQ(j["header"]["start"].get<std::string>().size(), 17u);
     EXPECT_EQ(j["parameters"], (nlohmann::json{{"desat_drop", 4},
                                                {"desat_duration", 10},

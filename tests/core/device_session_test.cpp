@@ -1,9 +1,9 @@
 #include "device/device_session.h"
 
-#include <cstdlib>
-#include <gtest/gtest.h>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <thread>
 
@@ -318,7 +318,8 @@ TEST_F(ConnectedSession, FullStoreEndsTheSessionAndSaysSo) {
     EXPECT_EQ(store.GetCount(), capacity);
     EXPECT_TRUE(finish) << "the device still sends: the session ends now, not by the timeout";
     EXPECT_TRUE(session.IsStoreFull());
-    EXPECT_EQ(session.GetNotices(), (Lines{u"Store full: 87382 samples kept, the rest not taken."}));
+    EXPECT_EQ(session.GetNotices(),
+              (Lines{u"Store full: 87382 samples kept, the rest not taken."}));
     session.ClosePort();
     ASSERT_EQ(host.saved.size(), 1u);
     EXPECT_EQ(host.saved[0].size(), capacity);

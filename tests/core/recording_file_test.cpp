@@ -1,5 +1,6 @@
 #include "recording/recording_file.h"
 
+#include "../support/conditions.h"
 #include "../support/recording_files.h"
 #include "temp_dir.h"
 
@@ -16,6 +17,7 @@
 
 namespace fs = std::filesystem;
 using namespace recording;
+using testfiles::ExamplePerson;
 using testfiles::MakeRecording;
 using testfiles::Pair;
 using testfiles::Pattern;
@@ -24,17 +26,6 @@ using testutil::TempDir;
 using testutil::WriteBytes;
 
 namespace {
-
-RecordingHeader SomeHeader() {
-    RecordingHeader h;
-    h.name = u"J\u00f6rg Example";
-    h.height = 181;
-    h.weight = 90;
-    h.age = 57;
-    h.sex = RecordingHeader::kSexMale;
-    h.comments = u"night 1, \u20ac";
-    return h;
-}
 
 std::string OldHeaderRecording(const std::vector<Pair>& samples, std::size_t recordSize) {
     std::string bytes =
@@ -101,7 +92,7 @@ TEST(RecordingFile, SaveThenOpenGivesSameHeaderAndSamples) {
     const auto samples = Pattern(1000);
     for (const Pair& p : samples)
         store.AppendSample(p.pulse, p.spo2);
-    RecordingHeader header = SomeHeader();
+    RecordingHeader header = ExamplePerson();
     const fs::path saved = SaveRecording(store, header, "night", dir / "Data").path;
     ASSERT_EQ(saved, dir / "Data" / "night");
     EXPECT_EQ(header.sampleCount, 1000);
@@ -184,69 +175,81 @@ TEST(RecordingFile, SavesWithinOneSecondGetDistinctNamesWithoutWaiting) {
     EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
 }
 
-/// Runs body with the process unable to write files larger than bytes.
-template <typename Body> void WithFileSizeLimit(rlim_t bytes, Body body) {
-    rlimit before{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = before;
-    limited.rlim_cur = bytes;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    body();
-    ::setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, previousHandler);
-}
-
 TEST(RecordingFile, AFailedSaveSaysWhyAndLeavesNoHalfRecording) {
     CSampleStore store;
     for (const Pair& p : Pattern(1000))
         store.AppendSample(p.pulse, p.spo2);
-    RecordingHeader header;
+    // Each case saves in its folder "Data" under the condition it makes, in a child process,
+    // and checks there: no file is left, and the reason names the file and the cause.
     struct Case {
         const char* what;
+        std::function<int(const std::function<int()>&)> run; // runs the save under the condition
         std::function<void(const fs::path& data)> arrange;
-        rlim_t fileSizeLimit; // 0: none
         std::string failingFile;
         std::string reason;
     };
+    const auto plain = [](const std::function<int()>& fn) { return fn(); };
+    const auto sizeLimit = [](const std::function<int()>& fn) {
+        // The 2664-byte .spoR fits, the 12-kB .csv does not.
+        return testutil::RunWithFileSizeLimit(4096, fn);
+    };
+    const auto ordinaryUser = [](const std::function<int()>& fn) {
+        return testutil::RunAsOrdinaryUser(fn);
+    };
+    testutil::SmallTmpfs tmpfs(64 * 1024);
     const Case cases[] = {
-        {"Data is a file", [](const fs::path& data) { WriteBytes(data, "not a folder"); }, 0,
+        {"Data is a file", plain, [](const fs::path& data) { WriteBytes(data, "not a folder"); },
          "Data", "Not a directory"},
-        {"the disk takes no .spoR", [](const fs::path&) {}, 1000, "Data/night.spoR",
+        {"the disk takes the .spoR but not the .csv",
+         sizeLimit,
+         {},
+         "Data/night.csv",
          "File too large"},
-        {"the disk takes the .spoR but not the .csv", [](const fs::path&) {}, 4096,
-         "Data/night.csv", "File too large"},
-        {"a read-only folder",
+        {"a read-only folder", ordinaryUser,
          [](const fs::path& data) {
              fs::create_directories(data);
-             fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
+             fs::permissions(data.parent_path(),
+                             fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+             fs::permissions(data, fs::perms::owner_all | fs::perms::others_read |
+                                       fs::perms::others_exec);
          },
-         0, "Data/night.spoR", "Permission denied"},
+         "Data/night.spoR", "Permission denied"},
     };
     for (const Case& c : cases) {
-        if (std::string(c.what) == "a read-only folder" && RunningAsRoot())
-            continue; // root writes anyway
         TempDir dir;
         const fs::path data = dir / "Data";
-        c.arrange(data);
-        SaveResult saved;
-        const auto save = [&] { saved = SaveRecording(store, header, "night", data); };
-        if (c.fileSizeLimit)
-            WithFileSizeLimit(c.fileSizeLimit, save);
-        else
-            save();
-        EXPECT_FALSE(saved.Saved()) << c.what;
-        EXPECT_EQ(saved.error, (dir / c.failingFile).string() + ": " + c.reason) << c.what;
-        std::error_code ec;
-        fs::permissions(data, fs::perms::owner_all, ec);
-        EXPECT_FALSE(fs::exists(data / "night.spoR")) << c.what << ": a save is both files or none";
-        EXPECT_FALSE(fs::exists(data / "night.csv")) << c.what;
-        // Once the cause is gone the same name is free for the next try.
-        if (fs::is_directory(data)) {
-            save();
-            EXPECT_EQ(saved.path, data / "night") << c.what << saved.error;
-        }
+        if (c.arrange)
+            c.arrange(data);
+        const std::string expected = (dir / c.failingFile).string() + ": " + c.reason;
+        const int status = c.run([&] {
+            RecordingHeader header;
+            const SaveResult saved = SaveRecording(store, header, "night", data);
+            const bool ok = !saved.Saved() && saved.error == expected &&
+                            !fs::exists(data / "night.spoR") && !fs::exists(data / "night.csv");
+            if (!ok)
+                std::fprintf(stderr, "saved %s, error \"%s\"\n", saved.path.c_str(),
+                             saved.error.c_str());
+            return ok ? 0 : 1;
+        });
+        if (status == testutil::kCannotDropPrivileges)
+            continue;
+        EXPECT_EQ(status, 0) << c.what << ": want \"" << expected << "\"";
     }
+
+    // A full disk; once space is freed the same name is free for the next try.
+    if (!tmpfs.Mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const fs::path data = tmpfs.Path() / "Data";
+    fs::create_directories(data);
+    tmpfs.Fill();
+    RecordingHeader header;
+    SaveResult saved = SaveRecording(store, header, "night", data);
+    EXPECT_FALSE(saved.Saved());
+    EXPECT_NE(saved.error.find(": No space left on device"), std::string::npos) << saved.error;
+    EXPECT_TRUE(fs::is_empty(data)) << "no half recording";
+    fs::remove(tmpfs.Path() / "filler");
+    saved = SaveRecording(store, header, "night", data);
+    EXPECT_EQ(saved.path, data / "night") << saved.error;
 }
 
 TEST(RecordingFile, NamesTooLongForTheFileSystemAreRefusedBeforehand) {
@@ -300,7 +303,7 @@ TEST(RecordingFile, RecordLayoutChosenByFileLength) {
         WriteBytes(file, c.bytes);
         for (OpenMode mode : {OpenMode::ReadOnly, OpenMode::Review}) {
             CSampleStore store;
-            RecordingHeader header = SomeHeader();
+            RecordingHeader header = ExamplePerson();
             OpenDetails details;
             EXPECT_EQ(OpenRecording(file, mode, header, store, &details), c.result) << c.what;
             EXPECT_EQ(details.recordSize, c.recordSize) << c.what;
@@ -309,7 +312,7 @@ TEST(RecordingFile, RecordLayoutChosenByFileLength) {
                 ExpectSamples(store, samples);
             } else {
                 EXPECT_EQ(store.GetCount(), 0u) << c.what;
-                EXPECT_EQ(header, SomeHeader()) << c.what;
+                EXPECT_EQ(header, ExamplePerson()) << c.what;
             }
         }
     }
@@ -453,7 +456,7 @@ TEST(RecordingFile, WriteBackHeaderKeepsSamples) {
     WriteBytes(dir / "night.spoR", original);
     fs::permissions(dir / "night.spoR",
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    RecordingHeader edited = SomeHeader();
+    RecordingHeader edited = ExamplePerson();
     edited.sampleCount = 300;
     EXPECT_TRUE(WriteBackHeader(dir / "night", edited)); // ".spoR" appended
     const std::string after = ReadBytes(dir / "night.spoR");
