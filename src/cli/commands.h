@@ -9,7 +9,9 @@ namespace cli {
 constexpr int kExitOk = 0;
 constexpr int kExitFileError = 1;
 constexpr int kExitUsage = 2;
-/// A recording arrived but could not be saved (download).
+constexpr int kExitInternal = 3; ///< the toolkit reported an assertion failure
+/// download: a recording arrived but could not be saved (download draws nothing, so it never
+/// ends with kExitInternal)
 constexpr int kExitSaveFailed = 3;
 
 /// A subcommand as added to the parser, with the action to run when it was chosen.

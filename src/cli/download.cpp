@@ -5,6 +5,7 @@
 #include "device/device_session.h"
 #include "device/device_texts.h"
 #include "i18n/texts.h"
+#include "platform/layout.h"
 #include "platform/wakeup.h"
 #include "recording/recording_file.h"
 #include "recording/recording_header.h"
@@ -27,13 +28,12 @@ using Clock = std::chrono::steady_clock;
 struct DownloadOptions {
     int port = 0;
     std::string name;
+    std::string dir; // empty: the data folder
     std::string person;
     bool noSave = false;
     long long baud = 19200;
     std::string saveTo;
 };
-
-const char kDataDir[] = "Data";
 
 constexpr int kTextNotSaved = 11040;
 constexpr int kTextNameTooLong = 11044;
@@ -43,8 +43,13 @@ bool IsValidFileName(const std::string& name) {
     return name.find_first_of("/\"\\*:<|>?") == std::string::npos;
 }
 
+/// Where recordings are saved: --dir, else the data folder of the desktop program.
+fs::path SaveFolder(const DownloadOptions& o) {
+    return o.dir.empty() ? platform::DataFolder() : fs::path(o.dir);
+}
+
 /// The session's owner on the command line: timers are deadlines of the loop below, status
-/// lines go to stderr, recordings are saved under Data/.
+/// lines go to stderr, recordings are saved in SaveFolder.
 class CommandLineHost : public device::DeviceSessionHost, public PortEventSink {
 public:
     CommandLineHost(CSampleStore& store, RecordingHeader& header, const DownloadOptions& options)
@@ -75,7 +80,7 @@ public:
     device::SaveOutcome SaveRecording(const CSampleStore& store) override {
         if (m_options.noSave)
             return {};
-        recording::SaveResult saved = Save(store, kDataDir);
+        recording::SaveResult saved = Save(store, SaveFolder(m_options));
         if (!saved.Saved() && !saved.error.empty() && !m_options.saveTo.empty())
             saved = Save(store, m_options.saveTo);
         if (!saved.Saved())
@@ -162,14 +167,15 @@ int Run(const DownloadOptions& o) {
                      "  *  ?  :  \"  \\  /  <  >  |\n";
         return cli::kExitUsage;
     }
-    const fs::path base = fs::path(kDataDir) / o.name;
-    std::error_code ec;
-    if (!o.noSave &&
-        (fs::exists(base.string() + ".spoR", ec) || fs::exists(base.string() + ".csv", ec))) {
-        std::cerr << "download: File already exists, please use another file name.\n";
-        return cli::kExitUsage;
+    if (!o.noSave) {
+        const fs::path base = SaveFolder(o) / o.name;
+        std::error_code ec;
+        if (fs::exists(base.string() + ".spoR", ec) || fs::exists(base.string() + ".csv", ec)) {
+            std::cerr << "download: File already exists, please use another file name.\n";
+            return cli::kExitUsage;
+        }
     }
-    if (!o.noSave && (!recording::RecordingNameFits(o.name, kDataDir) ||
+    if (!o.noSave && (!recording::RecordingNameFits(o.name, SaveFolder(o)) ||
                       (!o.saveTo.empty() && !recording::RecordingNameFits(o.name, o.saveTo)))) {
         std::cerr << "download: " << text::ToUtf8(GetText(kTextNameTooLong)) << "\n";
         return cli::kExitUsage;
@@ -240,13 +246,16 @@ const cli::CommandRegistrar kRegistrar([](CLI::App& parent) {
         "download",
         "Download a recording from an oximeter on COM N: request it, show the progress on "
         "stderr, end when it is complete, after 3 s without data or on Ctrl-C (which sends the "
-        "stop command and keeps what arrived), save Data/NAME.spoR and Data/NAME.csv and print "
-        "the path of each recording saved. Exit status: 0 saved, 1 nothing received or the port "
-        "could not be opened, 2 usage, 3 a recording arrived but could not be saved.");
+        "stop command and keeps what arrived), save NAME.spoR and NAME.csv in the data folder "
+        "(or --dir) and print the path of each recording saved. Exit status: 0 saved, 1 nothing "
+        "received or the port could not be opened, 2 usage, 3 a recording arrived but could not "
+        "be saved.");
     sub->add_option("--port", o->port, "COM number: COM N is /dev/ttyUSB(N-1)")
         ->required()
         ->check(CLI::Range(1, 256));
-    sub->add_option("--name", o->name, "recording name: the files are Data/NAME.spoR and .csv");
+    sub->add_option("--name", o->name, "recording name: the files are NAME.spoR and NAME.csv");
+    sub->add_option("--dir", o->dir,
+                    "folder to save in (default: the data folder, as the window program uses)");
     sub->add_option("--person", o->person, "person name kept in the recording");
     sub->add_flag("--no-save", o->noSave, "receive without saving");
     sub->add_option("--baud", o->baud, "line rate of the device model (default 19200)")

@@ -6,6 +6,7 @@
 #include "device/device_texts.h"
 #include "i18n/texts.h"
 #include "i18n/wx_text.h"
+#include "platform/layout.h"
 #include "text/utf16.h"
 #include "ui/message_box.h"
 
@@ -74,7 +75,7 @@ device::SaveOutcome DeviceLink::SaveRecording(const CSampleStore& store) {
     DeviceSlot& slot = m_frame.Slot(m_view);
     RecordingHeader header = slot.header;
     const recording::SaveResult saved = recording::SaveRecording(
-        store, header, std::filesystem::path(slot.fileName.utf8_string()), "Data");
+        store, header, std::filesystem::path(slot.fileName.utf8_string()), platform::DataFolder());
     return {text::FromUtf8(saved.path.string()), text::FromUtf8(saved.error)};
 }
 
@@ -217,7 +218,6 @@ void OxaluneFrm::FinishDeviceSession(int view) {
     const std::vector<std::u16string> endLines = slot.link->TakeEndLines();
     if (!session.GetLastSavedPath().empty()) {
         std::error_code ec;
-        std::filesystem::create_directories("Data", ec);
         const std::filesystem::path saved = text::ToUtf8(session.GetLastSavedPath()) + ".spoR";
         if (std::filesystem::exists(saved, ec) &&
             OpenRecording(saved, recording::OpenMode::ReadOnly)) {

@@ -46,7 +46,7 @@ protected:
     std::unique_ptr<ChildProcess>
     StartDownload(std::vector<std::string> options,
                   std::vector<std::pair<std::string, std::string>> env = {}) {
-        std::vector<std::string> argv = {OXALUNE_CLI, "download"};
+        std::vector<std::string> argv = {OXALUNE_CLI, "download", "--dir", "Data"};
         argv.insert(argv.end(), options.begin(), options.end());
         env.emplace_back("OXALUNE_DEV_DIR", DevDir());
         return std::make_unique<ChildProcess>(argv, m_dir.Path().string(), env);
