@@ -3,11 +3,14 @@
 #include "app/command_line.h"
 #include "frame/oxalune_frm.h"
 #include "i18n/lng_dialog.h"
+#include "i18n/wx_text.h"
 #include "platform/program_dir.h"
 #include "settings/ini_file.h"
 #include "ui/dialog_font.h"
+#include "ui/message_box.h"
 #include "ui/print_data.h"
 
+#include <new>
 #include <sys/stat.h>
 #include <vector>
 #include <wx/filename.h>
@@ -73,4 +76,17 @@ bool OxaluneFrmApp::OnInit() {
 int OxaluneFrmApp::OnExit() {
     DeleteSharedPrintData();
     return wxApp::OnExit();
+}
+
+bool HandleMainLoopException() {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        ShowMessage(WxText(11081), WxText(10103));
+        return true;
+    }
+}
+
+bool OxaluneFrmApp::OnExceptionInMainLoop() {
+    return HandleMainLoopException();
 }

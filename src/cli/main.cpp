@@ -1,5 +1,7 @@
 #include "cli/commands.h"
 
+#include <iostream>
+#include <new>
 #include <vector>
 
 namespace cli {
@@ -30,8 +32,14 @@ int main(int argc, char** argv) {
         return code == 0 ? cli::kExitOk : cli::kExitUsage;
     }
     for (auto& command : commands) {
-        if (command.sub && command.sub->parsed())
+        if (!command.sub || !command.sub->parsed())
+            continue;
+        try {
             return command.run();
+        } catch (const std::bad_alloc&) {
+            std::cerr << "oxalune-cli: not enough memory for this operation\n";
+            return cli::kExitFileError;
+        }
     }
     return cli::kExitUsage;
 }

@@ -68,8 +68,9 @@ bool OxaluneFrm::OpenRecording(const std::filesystem::path& path, recording::Ope
     DeviceSlot& slot = m_slots[view];
     if (slot.sessionState != kNoSession)
         return false;
+    recording::OpenDetails details;
     const recording::OpenResult result =
-        recording::OpenRecording(path, mode, slot.header, *slot.store);
+        recording::OpenRecording(path, mode, slot.header, *slot.store, &details);
     switch (result) {
     case recording::OpenResult::Opened:
         break;
@@ -80,6 +81,7 @@ bool OxaluneFrm::OpenRecording(const std::filesystem::path& path, recording::Ope
         ShowMessage(ToWx(recording::OpenResultMessage(result)), "Message");
         return false;
     case recording::OpenResult::NotOpenable:
+        ShowMessage(ToWx(recording::NotOpenableMessage(path, details.error)), WxText(10103));
         return false;
     }
     SetSessionState(view, kFileSession);

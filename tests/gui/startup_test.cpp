@@ -8,6 +8,8 @@
 #include "settings/ini_file.h"
 
 #include <gtest/gtest.h>
+#include <new>
+#include <stdexcept>
 #include <wx/listbox.h>
 
 using testutil::ReadBytes;
@@ -125,4 +127,29 @@ TEST_F(StartUpTest, MissingLocaleFolderStartsInEnglishWithoutDialog) {
     EXPECT_TRUE(driver.Titles().empty());
     EXPECT_EQ(GetText(10100), u"New Session");
     EXPECT_TRUE(MainFrame->IsShown());
+}
+
+TEST(MainLoopException, AllocationFailureIsToldAndTheProgramGoesOn) {
+    guitest::MessageCatcher messages;
+    bool goesOn = false;
+    try {
+        throw std::bad_alloc();
+    } catch (...) {
+        goesOn = HandleMainLoopException();
+    }
+    EXPECT_TRUE(goesOn);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].text, "Not enough memory for this operation.");
+    EXPECT_EQ(messages.Messages()[0].caption, "Oxalune");
+
+    // Anything else is no expected failure and goes on up.
+    EXPECT_THROW(
+        {
+            try {
+                throw std::logic_error("bug");
+            } catch (...) {
+                HandleMainLoopException();
+            }
+        },
+        std::logic_error);
 }
