@@ -4,6 +4,7 @@
 #include "cli/interrupt.h"
 #include "device/device_session.h"
 #include "device/device_texts.h"
+#include "platform/layout.h"
 #include "platform/wakeup.h"
 #include "recording/recording_file.h"
 #include "recording/recording_header.h"
@@ -26,20 +27,24 @@ using Clock = std::chrono::steady_clock;
 struct DownloadOptions {
     int port = 0;
     std::string name;
+    std::string dir; // empty: the data folder
     std::string person;
     bool noSave = false;
     long long baud = 19200;
 };
-
-const char kDataDir[] = "Data";
 
 /// Characters a recording name may not hold.
 bool IsValidFileName(const std::string& name) {
     return name.find_first_of("/\"\\*:<|>?") == std::string::npos;
 }
 
+/// Where recordings are saved: --dir, else the data folder of the desktop program.
+fs::path SaveFolder(const DownloadOptions& o) {
+    return o.dir.empty() ? platform::DataFolder() : fs::path(o.dir);
+}
+
 /// The session's owner on the command line: timers are deadlines of the loop below, status
-/// lines go to stderr, recordings are saved under Data/.
+/// lines go to stderr, recordings are saved in SaveFolder.
 class CommandLineHost : public device::DeviceSessionHost, public PortEventSink {
 public:
     CommandLineHost(CSampleStore& store, RecordingHeader& header, const DownloadOptions& options)
@@ -70,7 +75,8 @@ public:
     std::u16string SaveRecording() override {
         if (m_options.noSave)
             return {};
-        const fs::path path = recording::SaveRecording(m_store, m_header, m_options.name, kDataDir);
+        const fs::path path =
+            recording::SaveRecording(m_store, m_header, m_options.name, SaveFolder(m_options));
         if (path.empty())
             return {};
         std::cout << path.string() << ".spoR" << std::endl;
@@ -149,12 +155,13 @@ int Run(const DownloadOptions& o) {
                      "  *  ?  :  \"  \\  /  <  >  |\n";
         return cli::kExitUsage;
     }
-    const fs::path base = fs::path(kDataDir) / o.name;
-    std::error_code ec;
-    if (!o.noSave &&
-        (fs::exists(base.string() + ".spoR", ec) || fs::exists(base.string() + ".csv", ec))) {
-        std::cerr << "download: File already exists, please use another file name.\n";
-        return cli::kExitUsage;
+    if (!o.noSave) {
+        const fs::path base = SaveFolder(o) / o.name;
+        std::error_code ec;
+        if (fs::exists(base.string() + ".spoR", ec) || fs::exists(base.string() + ".csv", ec)) {
+            std::cerr << "download: File already exists, please use another file name.\n";
+            return cli::kExitUsage;
+        }
     }
 
     CSampleStore store;
@@ -218,12 +225,14 @@ const cli::CommandRegistrar kRegistrar([](CLI::App& parent) {
         "download",
         "Download a recording from an oximeter on COM N: request it, show the progress on "
         "stderr, end when it is complete, after 3 s without data or on Ctrl-C (which sends the "
-        "stop command and keeps what arrived), save Data/NAME.spoR and Data/NAME.csv and print "
-        "the path of each recording saved.");
+        "stop command and keeps what arrived), save NAME.spoR and NAME.csv in the data folder "
+        "(or --dir) and print the path of each recording saved.");
     sub->add_option("--port", o->port, "COM number: COM N is /dev/ttyUSB(N-1)")
         ->required()
         ->check(CLI::Range(1, 256));
-    sub->add_option("--name", o->name, "recording name: the files are Data/NAME.spoR and .csv");
+    sub->add_option("--name", o->name, "recording name: the files are NAME.spoR and NAME.csv");
+    sub->add_option("--dir", o->dir,
+                    "folder to save in (default: the data folder, as the window program uses)");
     sub->add_option("--person", o->person, "person name kept in the recording");
     sub->add_flag("--no-save", o->noSave, "receive without saving");
     sub->add_option("--baud", o->baud, "line rate of the device model (default 19200)")

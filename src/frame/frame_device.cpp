@@ -5,6 +5,7 @@
 
 #include "device/device_texts.h"
 #include "i18n/wx_text.h"
+#include "platform/layout.h"
 #include "text/utf16.h"
 #include "ui/message_box.h"
 
@@ -72,7 +73,8 @@ void DeviceLink::ResetView(bool clearMessages) {
 std::u16string DeviceLink::SaveRecording() {
     DeviceSlot& slot = m_frame.Slot(m_view);
     const std::filesystem::path path = recording::SaveRecording(
-        *slot.store, slot.header, std::filesystem::path(slot.fileName.utf8_string()), "Data");
+        *slot.store, slot.header, std::filesystem::path(slot.fileName.utf8_string()),
+        platform::DataFolder());
     return text::FromUtf8(path.string());
 }
 
@@ -178,7 +180,6 @@ void OxaluneFrm::FinishDeviceSession(int view) {
     if (!deviceSession || fileName.empty() || session.GetLastSavedPath().empty())
         return;
     std::error_code ec;
-    std::filesystem::create_directories("Data", ec);
     const std::filesystem::path saved = text::ToUtf8(session.GetLastSavedPath()) + ".spoR";
     if (!std::filesystem::exists(saved, ec))
         return;

@@ -50,12 +50,7 @@ void OxaluneFrm::OnNewSession(wxCommandEvent&) {
     if (ShowModalDialog(dialog) != wxID_OK)
         return;
     if (!dialog.IsConnectionMode()) {
-        slot.fileName.clear();
-        const wxString path = dialog.GetFileName();
-        if (OpenRecording(std::filesystem::path(path.utf8_string()), recording::OpenMode::Review)) {
-            slot.fileName = path;
-            RepaintView(view, true, true);
-        }
+        ReviewRecording(dialog.GetFileName());
         return;
     }
     CopyPersonData(dialog.GetPerson(), slot.header);
@@ -63,7 +58,22 @@ void OxaluneFrm::OnNewSession(wxCommandEvent&) {
     ConnectDevice(view, dialog.GetComNumber(), dialog.GetBaudRate());
 }
 
-bool OxaluneFrm::OpenRecording(const std::filesystem::path& path, recording::OpenMode mode) {
+bool OxaluneFrm::ReviewRecording(const wxString& path, std::error_code* error) {
+    const int view = m_selectedView;
+    DeviceSlot& slot = m_slots[view];
+    if (slot.sessionState != kNoSession)
+        return false;
+    slot.fileName.clear();
+    if (!OpenRecording(std::filesystem::path(path.utf8_string()), recording::OpenMode::Review,
+                       error))
+        return false;
+    slot.fileName = path;
+    RepaintView(view, true, true);
+    return true;
+}
+
+bool OxaluneFrm::OpenRecording(const std::filesystem::path& path, recording::OpenMode mode,
+                               std::error_code* error) {
     const int view = m_selectedView;
     DeviceSlot& slot = m_slots[view];
     if (slot.sessionState != kNoSession)
@@ -81,7 +91,11 @@ bool OxaluneFrm::OpenRecording(const std::filesystem::path& path, recording::Ope
         ShowMessage(ToWx(recording::OpenResultMessage(result)), "Message");
         return false;
     case recording::OpenResult::NotOpenable:
-        ShowMessage(ToWx(recording::NotOpenableMessage(path, details.error)), WxText(10103));
+        // A caller that takes the reason tells the user itself.
+        if (error)
+            *error = details.error;
+        else
+            ShowMessage(ToWx(recording::NotOpenableMessage(path, details.error)), WxText(10103));
         return false;
     }
     SetSessionState(view, kFileSession);

@@ -78,13 +78,13 @@ std::u16string OpenResultMessage(OpenResult result);
 std::u16string NotOpenableMessage(const std::filesystem::path& path, const std::error_code& error);
 
 /// Writes store and header as name.spoR (664-byte header, two-byte samples) and name.csv in
-/// dataDir (created when missing), name being fileName with the "_new_at_" suffix rule applied
-/// against existing files. Fills the header's sample count and start time. Returns the path
-/// without extension, or empty when nothing was written (empty store or name, or no file could
-/// be created). A file that fails half-way is removed.
+/// dataDir (the program's is platform::DataFolder(); created when missing), name being fileName
+/// with the "_new_at_" suffix rule applied against existing files. Fills the header's sample count
+/// and start time. Returns the path without extension, or empty when nothing was written (empty
+/// store or name, or no file could be created). A file that fails half-way is removed.
 std::filesystem::path SaveRecording(const CSampleStore& store, RecordingHeader& header,
                                     const std::filesystem::path& fileName,
-                                    const std::filesystem::path& dataDir = "Data");
+                                    const std::filesystem::path& dataDir);
 
 /// The CSV text of the store's samples: a "SPO2","PULSE" line, then one line per sample.
 std::string MakeCsvText(const CSampleStore& store);

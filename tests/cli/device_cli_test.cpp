@@ -42,7 +42,7 @@ protected:
         ASSERT_TRUE(m_simulator->WaitForLine("ready")) << m_simulator->Stderr();
     }
     std::unique_ptr<ChildProcess> StartDownload(std::vector<std::string> options) {
-        std::vector<std::string> argv = {OXALUNE_CLI, "download"};
+        std::vector<std::string> argv = {OXALUNE_CLI, "download", "--dir", "Data"};
         argv.insert(argv.end(), options.begin(), options.end());
         return std::make_unique<ChildProcess>(
             argv, m_dir.Path().string(),

@@ -50,6 +50,18 @@ inline std::vector<Pair> Pattern(std::size_t n) {
     return samples;
 }
 
+/// seconds of a quiet night (SpO2 95 to 97, pulse 60 to 69, drifting slowly) with a loose probe
+/// every 8 minutes: two readings between two missing seconds.
+inline std::vector<Pair> NightWithDropouts(std::size_t seconds) {
+    std::vector<Pair> samples;
+    for (std::size_t i = 0; i < seconds; ++i)
+        samples.push_back({static_cast<std::uint8_t>(60 + i / 40 % 10),
+                           static_cast<std::uint8_t>(95 + i / 50 % 3)});
+    for (std::size_t at = 1000; at + 3 < seconds; at += 480)
+        samples[at] = samples[at + 3] = {0, 0};
+    return samples;
+}
+
 /// A recording as the program writes it: the 664-byte header, then 2-byte records.
 inline std::string RecordingBytes(const RecordingHeader& header, const std::vector<Pair>& samples) {
     const auto encoded = header.Encode();
