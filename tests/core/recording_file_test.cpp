@@ -440,26 +440,33 @@ TEST(RecordingFile, NamedPipesAndHugeCountsAreRefusedWithoutWaitingOrAllocating)
     EXPECT_EQ(code, 0);
 }
 
-TEST(RecordingFile, AllocationFailureIsAResultWithTheReason) {
+// Runs in a freshly started copy of the test program ("threadsafe" subprocess), whose heap holds
+// no memory freed by earlier tests that the limited process could still use.
+TEST(RecordingFileDeathTest, AllocationFailureIsAResultWithTheReason) {
     if (testutil::kAddressSanitizer)
         GTEST_SKIP() << "the address space cannot be limited under AddressSanitizer";
     TempDir dir;
     WriteBytes(dir / "week.spoR",
                MakeRecording(664, kMaxSampleCount, {}, 2) +
                    std::string(2 * static_cast<std::size_t>(kMaxSampleCount), 0));
-    const int code = testutil::RunInChild([&] {
-        CSampleStore store;
-        RecordingHeader header;
-        OpenDetails details;
-        if (!testutil::LimitAddressSpace(1 << 20))
-            return 1;
-        const auto result =
-            OpenRecording(dir / "week.spoR", OpenMode::ReadOnly, header, store, &details);
-        return result == OpenResult::NotOpenable && details.error == std::errc::not_enough_memory
-                   ? 0
-                   : 2;
-    });
-    EXPECT_EQ(code, 0);
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CSampleStore store;
+            RecordingHeader header;
+            OpenDetails details;
+            if (!testutil::LimitAddressSpace(1 << 20))
+                std::_Exit(1);
+            const auto result =
+                OpenRecording(dir / "week.spoR", OpenMode::ReadOnly, header, store, &details);
+            std::_Exit(result == OpenResult::NotOpenable &&
+                               details.error == std::errc::not_enough_memory
+                           ? 0
+                           : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(RecordingFile, WriteBackHeaderKeepsSamples) {
