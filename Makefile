@@ -3,8 +3,8 @@
 PACKAGES := cmake g++ make pkg-config libwxgtk3.2-dev libcairo2-dev libgtest-dev libgmock-dev \
             libbenchmark-dev nlohmann-json3-dev libcli11-dev xvfb xauth fonts-wine \
             fonts-liberation2 poppler-utils x11-apps libx11-dev clang-format
-# The EDF+ export writes with EDFlib.
-PACKAGES += libedf-dev
+# The EDF+ export writes with EDFlib; its window test picks the item of the GTK pop-up menu.
+PACKAGES += libedf-dev libgtk-3-dev
 # Installation and package checks; XTest answers the installed program's message boxes.
 PACKAGES += libxtst-dev desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db \
             dpkg-dev fakeroot lintian

@@ -62,7 +62,7 @@ fs::path MakeDayRecording() {
     }
     RecordingHeader header;
     header.name = u"Benchmark";
-    const fs::path base = recording::SaveRecording(store, header, "day", dir);
+    const fs::path base = recording::SaveRecording(store, header, "day", dir).path;
     return base.string() + ".spoR";
 }
 

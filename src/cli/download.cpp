@@ -4,6 +4,7 @@
 #include "cli/interrupt.h"
 #include "device/device_session.h"
 #include "device/device_texts.h"
+#include "i18n/texts.h"
 #include "platform/layout.h"
 #include "platform/wakeup.h"
 #include "recording/recording_file.h"
@@ -31,7 +32,11 @@ struct DownloadOptions {
     std::string person;
     bool noSave = false;
     long long baud = 19200;
+    std::string saveTo;
 };
+
+constexpr int kTextNotSaved = 11040;
+constexpr int kTextNameTooLong = 11044;
 
 /// Characters a recording name may not hold.
 bool IsValidFileName(const std::string& name) {
@@ -72,16 +77,17 @@ public:
     }
     void ClearStatusLines() override { m_shown.clear(); }
     void ResetView(bool) override { m_shown.clear(); }
-    std::u16string SaveRecording() override {
+    device::SaveOutcome SaveRecording(const CSampleStore& store) override {
         if (m_options.noSave)
             return {};
-        const fs::path path =
-            recording::SaveRecording(m_store, m_header, m_options.name, SaveFolder(m_options));
-        if (path.empty())
-            return {};
-        std::cout << path.string() << ".spoR" << std::endl;
+        recording::SaveResult saved = Save(store, SaveFolder(m_options));
+        if (!saved.Saved() && !saved.error.empty() && !m_options.saveTo.empty())
+            saved = Save(store, m_options.saveTo);
+        if (!saved.Saved())
+            return {{}, text::FromUtf8(saved.error)};
+        std::cout << saved.path.string() << ".spoR" << std::endl;
         ++m_saved;
-        return text::FromUtf8(path.string());
+        return {text::FromUtf8(saved.path.string()), {}};
     }
     void OnWaitError() override {
         std::cerr << "Error Waiting Event\n";
@@ -89,20 +95,16 @@ public:
             m_session->ResumeAfterWaitError();
     }
 
-    // The port's deliveries: bytes to the session, and note when the port failed.
+    // The port's deliveries go to the session.
     void OnPortData(int32_t, const uint8_t* data, int32_t count) override {
-        if (count < 0) {
-            m_portFailed = true;
-            m_wakeup.Signal();
-        }
         if (m_session)
             m_session->TakeBytes(data, count);
     }
+    bool HasRoom(int32_t) override { return !m_session || m_session->HasRoom(); }
     void OnWaitError(int32_t) override { OnWaitError(); }
 
     platform::Wakeup& Wakeup() { return m_wakeup; }
     bool TakeParseWanted() { return m_parseWanted.exchange(false); }
-    bool PortFailed() const { return m_portFailed; }
     int Saved() const { return m_saved; }
 
     /// Milliseconds until the next timer is due (-1: none runs).
@@ -129,6 +131,17 @@ public:
     }
 
 private:
+    /// Saves into folder; a failure is told on stderr with its reason.
+    recording::SaveResult Save(const CSampleStore& store, const std::string& folder) {
+        RecordingHeader header = m_header;
+        recording::SaveResult saved =
+            recording::SaveRecording(store, header, m_options.name, folder);
+        if (!saved.Saved() && !saved.error.empty())
+            std::cerr << "download: " << text::ToUtf8(GetText(kTextNotSaved)) << " " << saved.error
+                      << std::endl;
+        return saved;
+    }
+
     static std::chrono::milliseconds Interval(device::DeviceTimer timer) {
         return std::chrono::milliseconds(device::TimerInterval(timer));
     }
@@ -139,7 +152,6 @@ private:
     device::DeviceSession* m_session = nullptr;
     platform::Wakeup m_wakeup;
     std::atomic<bool> m_parseWanted{false};
-    std::atomic<bool> m_portFailed{false};
     std::map<device::DeviceTimer, Clock::time_point> m_deadlines;
     std::vector<std::u16string> m_shown;
     int m_saved = 0;
@@ -162,6 +174,11 @@ int Run(const DownloadOptions& o) {
             std::cerr << "download: File already exists, please use another file name.\n";
             return cli::kExitUsage;
         }
+    }
+    if (!o.noSave && (!recording::RecordingNameFits(o.name, SaveFolder(o)) ||
+                      (!o.saveTo.empty() && !recording::RecordingNameFits(o.name, o.saveTo)))) {
+        std::cerr << "download: " << text::ToUtf8(GetText(kTextNameTooLong)) << "\n";
+        return cli::kExitUsage;
     }
 
     CSampleStore store;
@@ -188,17 +205,12 @@ int Run(const DownloadOptions& o) {
             break;
         }
         if (host.TakeParseWanted() && session.Parse()) {
-            ending = "complete";
-            break;
-        }
-        if (host.PortFailed() && session.IsAwaitingFirstFrame()) {
-            // Nothing came and nothing can come: the requests no longer reach the device.
-            ending = "port failed";
+            ending = session.IsStoreFull() ? "store full" : "complete";
             break;
         }
         for (const auto timer : host.TakeDueTimers()) {
             if (timer == device::DeviceTimer::kDataTimeout) {
-                ending = "no data for 3 s";
+                ending = session.HasPortFailed() ? "the port hung up" : "no data for 3 s";
                 break;
             }
             if (timer == device::DeviceTimer::kProgress)
@@ -212,6 +224,15 @@ int Run(const DownloadOptions& o) {
     session.EndFinish();
 
     std::cerr << "download: " << ending << "\n";
+    for (const auto& notice : session.GetNotices())
+        std::cerr << "download: " << text::ToUtf8(notice) << "\n";
+    if (!session.GetUnsaved().empty()) {
+        long long samples = 0;
+        for (const auto& unsaved : session.GetUnsaved())
+            samples += unsaved.store->GetCount();
+        std::cerr << "download: " << samples << " samples received were not saved\n";
+        return cli::kExitSaveFailed;
+    }
     if (!o.noSave && host.Saved() == 0) {
         std::cerr << "download: no samples received, nothing saved\n";
         return cli::kExitFileError;
@@ -226,7 +247,9 @@ const cli::CommandRegistrar kRegistrar([](CLI::App& parent) {
         "Download a recording from an oximeter on COM N: request it, show the progress on "
         "stderr, end when it is complete, after 3 s without data or on Ctrl-C (which sends the "
         "stop command and keeps what arrived), save NAME.spoR and NAME.csv in the data folder "
-        "(or --dir) and print the path of each recording saved.");
+        "(or --dir) and print the path of each recording saved. Exit status: 0 saved, 1 nothing "
+        "received or the port could not be opened, 2 usage, 3 a recording arrived but could not "
+        "be saved.");
     sub->add_option("--port", o->port, "COM number: COM N is /dev/ttyUSB(N-1)")
         ->required()
         ->check(CLI::Range(1, 256));
@@ -237,6 +260,9 @@ const cli::CommandRegistrar kRegistrar([](CLI::App& parent) {
     sub->add_flag("--no-save", o->noSave, "receive without saving");
     sub->add_option("--baud", o->baud, "line rate of the device model (default 19200)")
         ->check(CLI::Range(300, 4000000));
+    sub->add_option("--save-to", o->saveTo,
+                    "folder to save in when saving in Data/ fails (exit status 3 when that "
+                    "fails too)");
     return cli::Command{sub, [o] { return Run(*o); }};
 });
 

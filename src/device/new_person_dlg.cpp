@@ -3,6 +3,7 @@
 #include "device/discovery.h"
 #include "i18n/wx_text.h"
 #include "platform/layout.h"
+#include "recording/recording_file.h"
 #include "ui/dialog_font.h"
 #include "ui/message_box.h"
 #include "ui/modal_dialog.h"
@@ -389,6 +390,12 @@ void NewPersonDlg::OnOk(wxCommandEvent&) {
             ShowError(WxText(10026), wxEmptyString);
             return;
         }
+        // Refused now rather than when the night's data is to be saved.
+        if (!recording::RecordingNameFits(std::filesystem::path(m_fileName.utf8_string()),
+                                          platform::DataFolder())) {
+            ShowError(WxText(11044), wxEmptyString);
+            return;
+        }
         ::EndDialog(*this, wxID_OK);
         return;
     }
@@ -398,6 +405,16 @@ void NewPersonDlg::OnOk(wxCommandEvent&) {
 
 void NewPersonDlg::OnCancel(wxCommandEvent&) {
     ::EndDialog(*this, wxID_CANCEL);
+}
+
+int NewPersonDlg::ShowModal() {
+    // The port box is filled before the dialog takes any input: waiting for the activation
+    // left it empty for as long as the window manager took to activate the dialog.
+    if (!m_searched && !m_editOnly) {
+        m_searched = true;
+        SearchPorts();
+    }
+    return wxDialog::ShowModal();
 }
 
 void NewPersonDlg::OnActivate(wxActivateEvent& event) {

@@ -7,11 +7,13 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <system_error>
 #include <wx/frame.h>
 
 class wxBitmapButton;
+class wxFileDialog;
 class wxDC;
 class wxMenu;
 class wxPanel;
@@ -51,6 +53,8 @@ public:
     };
     /// Ids of the pop-up menu's items.
     enum { ID_MENU_LANGUAGE = 1, ID_MENU_CONVERTER = 2 };
+    /// Id of the pop-up menu's "Export EDF+..." item.
+    enum { ID_MENU_EXPORT_EDF = 20 };
 
     OxaluneFrm(wxWindow* parent, wxWindowID id = 1, const wxString& title = "Oxalune",
                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
@@ -112,6 +116,16 @@ public:
     void FinishDeviceSession(int view);
     /// Closes the view's session: saves a device recording, writes back an edited header.
     void CloseSlotSession(int view);
+
+    // EDF+ export (frame_export.cpp).
+    /// The menu's "Export EDF+...": in a file session, a save dialog in the data folder, then
+    /// the selected view's recording with its artifact marks and the analysis parameters as an
+    /// EDF+ file; asks before replacing a file and shows why an export failed.
+    void ExportEdf();
+    /// Answers the export's save dialog instead of showing it (tests): the path, or empty for
+    /// Cancel. An empty chooser shows the dialog again.
+    using ExportChooser = std::function<wxString(wxFileDialog&)>;
+    static void SetExportChooser(ExportChooser chooser);
 
     // Reports (frame_print.cpp).
     /// The print button's command: print settings, then a preview or printing of the chosen
