@@ -97,8 +97,7 @@ bool RenderReportPng(const std::string& path, int type, int pageNumber, bool col
         // font sizes would be rounded to other whole points and the page would run longer.
         const double scale = static_cast<double>(dpi) / kPdfLogicalDpi;
         DrawOnCairo(cr.get(), scale, PaperPixels(kPaperWidthMm, kPdfLogicalDpi),
-                    PaperPixels(kPaperHeightMm, kPdfLogicalDpi), type, pageNumber, colour,
-                    inputs);
+                    PaperPixels(kPaperHeightMm, kPdfLogicalDpi), type, pageNumber, colour, inputs);
     }
     const cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.c_str());
     if (status != CAIRO_STATUS_SUCCESS) {
