@@ -3,6 +3,8 @@
 PACKAGES := cmake g++ make pkg-config libwxgtk3.2-dev libcairo2-dev libgtest-dev libgmock-dev \
             libbenchmark-dev nlohmann-json3-dev libcli11-dev xvfb xauth fonts-wine \
             fonts-liberation2 poppler-utils x11-apps libx11-dev clang-format
+# The EDF+ export writes with EDFlib.
+PACKAGES += libedf-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 BUILD := build

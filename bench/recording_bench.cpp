@@ -1,11 +1,12 @@
-// Opening and analysing a 24-hour recording (the report's figures, then the standard ones too)
-// against merely reading its bytes.
+// Opening and analysing a 24-hour recording (the report's figures, then the standard ones too),
+// and exporting it as EDF+, against merely reading its bytes.
 //
-// Prints the ratio of the two (the target is 20 at most) and the memory a store holds for the
-// recording once it is analysed.
+// Prints the ratios (the targets are 20 at most), the memory a store holds for the recording once
+// it is analysed, and the size of its EDF+ file (the target is under 1 MB).
 #include "analysis/standard_indices.h"
 #include "day_recording.h"
 #include "recording/recording_file.h"
+#include "report/edf_export.h"
 
 #include <benchmark/benchmark.h>
 
@@ -84,6 +85,29 @@ void BM_OpenAnalyseAndStandardFigures(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenAnalyseAndStandardFigures)->Unit(benchmark::kMicrosecond);
 
+// The EDF+ file of the opened and analysed recording, as the program exports it (the bytes that
+// then go to the disk in one write).
+void BM_ExportEdf(benchmark::State& state) {
+    CSampleStore store;
+    RecordingHeader header;
+    if (recording::OpenRecording(DayFile(), recording::OpenMode::ReadOnly, header, store) !=
+        recording::OpenResult::Opened)
+        state.SkipWithError("open failed");
+    std::size_t size = 0;
+    for (auto _ : state) {
+        const report::EdfFile file = report::MakeEdf(header, store, report::AnalysisParameters{});
+        if (!file)
+            state.SkipWithError(file.error.c_str());
+        size = file.bytes.size();
+        benchmark::DoNotOptimize(file.bytes.data());
+    }
+    state.counters["bytes"] = static_cast<double>(size);
+    state.counters["annotations"] =
+        static_cast<double>(store.GetDesatEventCount() + store.GetPulseEventCount() +
+                            store.GetExcludedSegments().size());
+}
+BENCHMARK(BM_ExportEdf)->Unit(benchmark::kMicrosecond);
+
 // Keeps the time per iteration of every benchmark run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -118,13 +142,15 @@ int main(int argc, char** argv) {
     const auto read = reporter.m_seconds.find("BM_ReadAndSumBytes");
     for (const auto& [name, what] :
          {std::pair<const char*, const char*>{"BM_OpenRecordingAndAnalyse", "open + analyse"},
-          {"BM_OpenAnalyseAndStandardFigures", "open + analyse + standard figures"}}) {
-        const auto open = reporter.m_seconds.find(name);
-        if (read == reporter.m_seconds.end() || open == reporter.m_seconds.end())
+          {"BM_OpenAnalyseAndStandardFigures", "open + analyse + standard figures"},
+          {"BM_ExportEdf", "EDF+ export"}}) {
+        const auto measured = reporter.m_seconds.find(name);
+        if (read == reporter.m_seconds.end() || measured == reporter.m_seconds.end())
             continue;
-        const double ratio = open->second.first / read->second.first;
-        const double cpuRatio = open->second.second / read->second.second;
-        std::printf("%s / read + sum: %.1f real time, %.1f CPU time (target %.0f at most): %s\n",
+        const double ratio = measured->second.first / read->second.first;
+        const double cpuRatio = measured->second.second / read->second.second;
+        std::printf("%s / read + sum: %.1f real time, %.1f CPU time (target %.0f at most): %s
+",
                     what, ratio, cpuRatio, kTargetRatio, ratio <= kTargetRatio ? "met" : "NOT MET");
     }
 
@@ -138,6 +164,9 @@ int main(int argc, char** argv) {
                     "%u desaturation and %u pulse events\n",
                     store->GetCount(), held, held / 1048576.0, store->GetDesatEventCount(),
                     store->GetPulseEventCount());
+        const report::EdfFile edf = report::MakeEdf(header, *store, report::AnalysisParameters{});
+        std::printf("EDF+ file of the recording: %zu bytes (target under 1000000): %s\n",
+                    edf.bytes.size(), edf.bytes.size() < 1000000 ? "met" : "NOT MET");
         delete store;
     }
     benchmark::Shutdown();

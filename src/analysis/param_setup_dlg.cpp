@@ -2,6 +2,7 @@
 
 #include "i18n/wx_text.h"
 #include "ui/dialog_font.h"
+#include "ui/int_field.h"
 #include "ui/message_box.h"
 #include "ui/modal_dialog.h"
 
@@ -69,9 +70,7 @@ CParamSetupDlg::CParamSetupDlg(wxWindow* parent, wxWindowID id, const wxString& 
     Centre();
     SetEscapeId(ID_WXBTNCANCEL);
 
-    Bind(wxEVT_BUTTON, &CParamSetupDlg::OnOk, this, ID_WXBTNOK);
-    Bind(wxEVT_BUTTON, &CParamSetupDlg::OnCancel, this, ID_WXBTNCANCEL);
-    Bind(wxEVT_CLOSE_WINDOW, &CParamSetupDlg::OnClose, this);
+    BindOkCancel(*this, ID_WXBTNOK, ID_WXBTNCANCEL, [this] { return ValidateFields(true); });
 }
 
 void CParamSetupDlg::SetValues(const std::vector<int>& values) {
@@ -82,16 +81,15 @@ void CParamSetupDlg::SetValues(const std::vector<int>& values) {
 
 bool CParamSetupDlg::ValidateFields(bool showMessages) {
     for (int i = 0; i < kCount; ++i) {
-        long value = -1;
-        if (m_fields[i]->GetValue().ToLong(&value, 10) && value >= 0 && value <= INT_MAX)
+        int value = 0;
+        if (ReadIntField(*m_fields[i], 0, INT_MAX, value))
             continue;
         if (showMessages) {
             ShowMessage(WxText(10013) + " \"" + m_labels[i]->GetLabel() + "\"" + WxText(10014) +
                             " ! ",
                         WxText(10016), wxOK | wxICON_ERROR | wxCENTRE, this);
         }
-        m_fields[i]->SetFocus();
-        m_fields[i]->SelectAll();
+        SelectForRetyping(*m_fields[i]);
         return false;
     }
     return true;
@@ -102,22 +100,9 @@ bool CParamSetupDlg::GetValues(std::vector<int>& values) {
     if (!ValidateFields(false))
         return false;
     for (auto* field : m_fields) {
-        long value = 0;
-        field->GetValue().ToLong(&value, 10);
-        values.push_back(static_cast<int>(value));
+        int value = 0;
+        ReadIntField(*field, 0, INT_MAX, value); // every field passed just above
+        values.push_back(value);
     }
     return true;
-}
-
-void CParamSetupDlg::OnOk(wxCommandEvent&) {
-    if (ValidateFields(true))
-        ::EndDialog(*this, 1);
-}
-
-void CParamSetupDlg::OnCancel(wxCommandEvent&) {
-    ::EndDialog(*this, 0);
-}
-
-void CParamSetupDlg::OnClose(wxCloseEvent&) {
-    ::EndDialog(*this, 0);
 }

@@ -44,10 +44,6 @@ public:
     bool GetValues(std::vector<int>& values);
 
 private:
-    void OnOk(wxCommandEvent& event);
-    void OnCancel(wxCommandEvent& event);
-    void OnClose(wxCloseEvent& event);
-
     wxStaticText* m_labels[kCount] = {};
     wxTextCtrl* m_fields[kCount] = {};
 };

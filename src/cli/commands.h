@@ -9,6 +9,7 @@ namespace cli {
 constexpr int kExitOk = 0;
 constexpr int kExitFileError = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitInternal = 3; ///< the toolkit reported an assertion failure
 
 /// A subcommand as added to the parser, with the action to run when it was chosen.
 struct Command {

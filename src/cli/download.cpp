@@ -1,6 +1,7 @@
 // oxalune-cli download: a device session without a window. It drives the same session logic
 // as the main window, with its own loop in place of the window's timers and events.
 #include "cli/commands.h"
+#include "cli/interrupt.h"
 #include "device/device_session.h"
 #include "device/device_texts.h"
 #include "platform/wakeup.h"
@@ -11,7 +12,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -32,16 +32,6 @@ struct DownloadOptions {
 };
 
 const char kDataDir[] = "Data";
-
-// The signal handler only raises a flag and wakes the loop.
-std::atomic<bool> g_interrupted{false};
-platform::Wakeup* g_wakeup = nullptr;
-
-extern "C" void OnInterrupt(int) {
-    g_interrupted = true;
-    if (g_wakeup)
-        g_wakeup->Signal();
-}
 
 /// Characters a recording name may not hold.
 bool IsValidFileName(const std::string& name) {
@@ -176,13 +166,9 @@ int Run(const DownloadOptions& o) {
     device::DeviceSession session(0, store, host);
     host.Attach(&session);
 
-    g_wakeup = &host.Wakeup();
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
-
+    const cli::InterruptScope interrupts(&host.Wakeup());
     if (session.Connect(o.port, static_cast<uint32_t>(o.baud), &host) != 1) {
         std::cerr << text::ToUtf8(device::CantOpenComText(o.port)) << "\n";
-        g_wakeup = nullptr;
         return cli::kExitFileError;
     }
 
@@ -190,7 +176,7 @@ int Run(const DownloadOptions& o) {
     while (ending.empty()) {
         platform::WaitForWakeup(host.Wakeup(), host.MillisecondsToNextTimer());
         host.Wakeup().Drain();
-        if (g_interrupted) {
+        if (cli::Interrupted()) {
             ending = "interrupted";
             break;
         }
@@ -217,9 +203,6 @@ int Run(const DownloadOptions& o) {
     session.BeginFinish();
     session.ClosePort();
     session.EndFinish();
-    g_wakeup = nullptr;
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
 
     std::cerr << "download: " << ending << "\n";
     if (!o.noSave && host.Saved() == 0) {

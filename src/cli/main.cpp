@@ -1,6 +1,10 @@
 #include "cli/commands.h"
 
+#include <atomic>
+#include <cstdio>
 #include <vector>
+#include <wx/debug.h>
+#include <wx/string.h>
 
 namespace cli {
 
@@ -8,6 +12,19 @@ namespace {
 std::vector<CommandFactory>& Factories() {
     static std::vector<CommandFactory> factories;
     return factories;
+}
+
+std::atomic<bool> g_asserted{false};
+
+/// A failed toolkit assertion is a fault of this program: one line on stderr (no call stack,
+/// no dialog), and the command fails.
+void ReportAssertion(const wxString& file, int line, const wxString& function,
+                     const wxString& condition, const wxString& message) {
+    g_asserted = true;
+    std::fprintf(stderr,
+                 "oxalune-cli: internal error: assertion \"%s\" failed in %s() at %s:%d%s%s\n",
+                 condition.utf8_str().data(), function.utf8_str().data(), file.utf8_str().data(),
+                 line, message.empty() ? "" : ": ", message.utf8_str().data());
 }
 } // namespace
 
@@ -18,6 +35,7 @@ CommandRegistrar::CommandRegistrar(CommandFactory factory) {
 } // namespace cli
 
 int main(int argc, char** argv) {
+    wxSetAssertHandler(cli::ReportAssertion);
     CLI::App app{"Oxalune command-line companion: recordings, reports, devices"};
     app.require_subcommand(1);
     std::vector<cli::Command> commands;
@@ -30,8 +48,10 @@ int main(int argc, char** argv) {
         return code == 0 ? cli::kExitOk : cli::kExitUsage;
     }
     for (auto& command : commands) {
-        if (command.sub && command.sub->parsed())
-            return command.run();
+        if (command.sub && command.sub->parsed()) {
+            const int status = command.run();
+            return status == cli::kExitOk && cli::g_asserted ? cli::kExitInternal : status;
+        }
     }
     return cli::kExitUsage;
 }

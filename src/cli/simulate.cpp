@@ -1,11 +1,10 @@
 // oxalune-cli simulate: plays a recording oximeter on a pseudo-terminal linked as DIR/ttyUSB<n>,
 // so that the program (with OXALUNE_DEV_DIR=DIR) finds it as COM n+1.
 #include "cli/commands.h"
+#include "cli/interrupt.h"
 #include "platform/pseudo_terminal.h"
 
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -36,12 +35,6 @@ struct SimulateOptions {
     double timeout = 0;
     std::string sysfs;
 };
-
-std::atomic<bool> g_interrupted{false};
-
-extern "C" void OnSignal(int) {
-    g_interrupted = true;
-}
 
 void Report(const std::string& line) {
     std::cout << line << std::endl;
@@ -165,7 +158,7 @@ public:
     }
 
 private:
-    bool TimedOut() const { return g_interrupted || Clock::now() >= m_deadline; }
+    bool TimedOut() const { return cli::Interrupted() || Clock::now() >= m_deadline; }
 
     /// Reads what the program sent within waitMs; false when the line is gone.
     bool Listen(int waitMs) {
@@ -317,8 +310,8 @@ private:
 
     int Finish(bool stopped) {
         if (!stopped)
-            Report(g_interrupted ? "interrupted" : (TimedOut() ? "timed out" : "line closed"));
-        return stopped || g_interrupted ? cli::kExitOk : cli::kExitFileError;
+            Report(cli::Interrupted() ? "interrupted" : (TimedOut() ? "timed out" : "line closed"));
+        return stopped || cli::Interrupted() ? cli::kExitOk : cli::kExitFileError;
     }
 
     SimulateOptions m_o;
@@ -367,8 +360,7 @@ const cli::CommandRegistrar kRegistrar([](CLI::App& parent) {
     sub->add_option("--timeout", o->timeout, "give up after this many seconds (default: never)")
         ->check(CLI::Range(0.0, 1e6));
     return cli::Command{sub, [o] {
-                            std::signal(SIGINT, OnSignal);
-                            std::signal(SIGTERM, OnSignal);
+                            const cli::InterruptScope interrupts;
                             return Simulator(*o).Run();
                         }};
 });

@@ -2,6 +2,7 @@
 
 #include "i18n/wx_text.h"
 #include "ui/dialog_font.h"
+#include "ui/int_field.h"
 #include "ui/message_box.h"
 #include "ui/modal_dialog.h"
 
@@ -83,18 +84,17 @@ void CDisplaySetupDlg::OnOk(wxCommandEvent&) {
         return;
     }
     // A length beyond what the program can count in seconds is no valid number either.
-    long hours = -1, minutes = -1;
-    const long limit = INT_MAX / 60;
-    if (!m_hours->GetValue().ToLong(&hours, 10) || hours < 0 || hours > limit / 60) {
+    int hours = -1, minutes = -1;
+    const int limit = INT_MAX / 60;
+    if (!ReadIntField(*m_hours, 0, limit / 60, hours)) {
         ShowMessage(WxText(10001), "Message", wxOK | wxCENTRE, this);
         return;
     }
-    if (!m_minutes->GetValue().ToLong(&minutes, 10) || minutes < 0 ||
-        minutes > limit - hours * 60) {
+    if (!ReadIntField(*m_minutes, 0, limit - hours * 60, minutes)) {
         ShowMessage(WxText(10002), "Message", wxOK | wxCENTRE, this);
         return;
     }
-    ::EndDialog(*this, static_cast<int>((hours * 60 + minutes) * 60));
+    ::EndDialog(*this, (hours * 60 + minutes) * 60);
 }
 
 void CDisplaySetupDlg::OnCancel(wxCommandEvent&) {

@@ -1,7 +1,7 @@
 #include "display/graph_setting.h"
 
 #include "i18n/wx_text.h"
-#include "text/utf16.h"
+#include "ui/int_field.h"
 #include "ui/message_box.h"
 #include "ui/modal_dialog.h"
 
@@ -36,15 +36,6 @@ constexpr int kLabelTextIds[4] = {10165, 10166, 10167, 10168};
 const wxPoint kLabelPositions[4] = {{48, 52}, {48, 76}, {56, 156}, {56, 180}};
 const wxPoint kFieldPositions[4] = {{152, 48}, {152, 72}, {152, 152}, {152, 176}};
 
-/// Reads text as a whole base-10 integer within [lowest, highest].
-bool ReadField(const wxString& text, int lowest, int highest, int& value) {
-    long long v = 0;
-    if (!text::ParseInt(FromWx(text), v) || v < lowest || v > highest)
-        return false;
-    value = static_cast<int>(v);
-    return true;
-}
-
 } // namespace
 
 GraphSetting::GraphSetting(wxWindow* parent)
@@ -70,10 +61,8 @@ GraphSetting::GraphSetting(wxWindow* parent)
                                 0, wxDefaultValidator, "ID_BUTTON2");
     SetClientSize(360, 237);
 
-    ok->Bind(wxEVT_BUTTON, &GraphSetting::OnOk, this);
-    cancel->Bind(wxEVT_BUTTON, &GraphSetting::OnCancel, this);
     // Closing by the title bar or Escape is a Cancel: the caller must not take the fields.
-    Bind(wxEVT_CLOSE_WINDOW, &GraphSetting::OnClose, this);
+    BindOkCancel(*this, ok->GetId(), cancel->GetId(), [this] { return CheckValues(true); });
 }
 
 int GraphSetting::LowestValue(int field) {
@@ -89,21 +78,16 @@ void GraphSetting::SetValues(const report::DisplayRanges& values) {
         m_fields[i]->ChangeValue(wxString::Format("%d", values[i]));
 }
 
-void GraphSetting::ReportError(const wxString& message, int field) {
-    ShowMessage(message, WxText(10016), wxOK | wxICON_ERROR);
-    m_fields[field]->SetFocus();
-    m_fields[field]->SelectAll();
-}
-
 bool GraphSetting::CheckValues(bool showMessages) {
     report::DisplayRanges read{};
     for (int i = 0; i < 4; ++i) {
-        if (!ReadField(m_fields[i]->GetValue(), kLowest[i], kHighest[i], read[i])) {
+        if (!ReadIntField(*m_fields[i], kLowest[i], kHighest[i], read[i])) {
             if (showMessages) {
                 const wxString message = WxText(10013) + " \"" + m_labels[i]->GetLabel() + "\" " +
                                          WxText(10014) + "! \n" + WxText(10015) +
                                          wxString::Format(" [%d, %d]", kLowest[i], kHighest[i]);
-                ReportError(message, i);
+                ShowMessage(message, WxText(10016), wxOK | wxICON_ERROR);
+                SelectForRetyping(*m_fields[i]);
             }
             return false;
         }
@@ -127,17 +111,4 @@ bool GraphSetting::GetValues(report::DisplayRanges& out) {
         return false;
     out = m_values;
     return true;
-}
-
-void GraphSetting::OnOk(wxCommandEvent&) {
-    if (CheckValues(true))
-        ::EndDialog(*this, 1);
-}
-
-void GraphSetting::OnCancel(wxCommandEvent&) {
-    ::EndDialog(*this, 0);
-}
-
-void GraphSetting::OnClose(wxCloseEvent&) {
-    ::EndDialog(*this, 0);
 }

@@ -28,12 +28,6 @@ public:
     static int HighestValue(int field);
 
 private:
-    void OnOk(wxCommandEvent& event);
-    void OnCancel(wxCommandEvent& event);
-    void OnClose(wxCloseEvent& event);
-    /// Reports a check failure; focuses field with all its text selected.
-    void ReportError(const wxString& message, int field);
-
     report::DisplayRanges m_values{0, 0, 0, 0};
     std::array<wxTextCtrl*, 4> m_fields{};
     std::array<wxStaticText*, 4> m_labels{};

@@ -9,26 +9,45 @@
 
 namespace {
 
-constexpr std::size_t kStartTimeOffset = 8;
-constexpr std::size_t kNameOffset = 72;
-constexpr std::size_t kHeightOffset = 136;
-constexpr std::size_t kWeightOffset = 140;
-constexpr std::size_t kAgeOffset = 144;
-constexpr std::size_t kSexOffset = 148;
-constexpr std::size_t kCommentsOffset = 152;
+// Every field after the size and sample count (0 and 4 in both layouts), with its byte offset in
+// the current layout and in the old one. A text field holds up to chars characters and a
+// terminating zero: two bytes a character now, one byte (Windows-1252) in the old layout.
+struct IntField {
+    std::int32_t RecordingHeader::*member;
+    std::size_t offset;
+    std::size_t oldOffset;
+};
+struct TextField {
+    std::u16string RecordingHeader::*member;
+    std::size_t offset;
+    std::size_t oldOffset;
+    std::size_t chars;
+};
 
-constexpr std::size_t kOldStartTimeOffset = 8;
-constexpr std::size_t kOldNameOffset = 40;
-constexpr std::size_t kOldHeightOffset = 72;
-constexpr std::size_t kOldWeightOffset = 76;
-constexpr std::size_t kOldAgeOffset = 80;
-constexpr std::size_t kOldSexOffset = 84;
-constexpr std::size_t kOldCommentsOffset = 88;
+constexpr std::size_t kShortChars = RecordingHeader::kShortTextChars;
+constexpr std::size_t kCommentsChars = RecordingHeader::kCommentsChars;
 
-constexpr std::size_t kShortTextBytes = 64;
-constexpr std::size_t kCommentsBytes = 512;
-constexpr std::size_t kOldShortTextBytes = 32;
-constexpr std::size_t kOldCommentsBytes = 256;
+constexpr TextField kTextFields[] = {
+    {&RecordingHeader::startTime, 8, 8, kShortChars},
+    {&RecordingHeader::name, 72, 40, kShortChars},
+    {&RecordingHeader::comments, 152, 88, kCommentsChars},
+};
+constexpr IntField kIntFields[] = {
+    {&RecordingHeader::height, 136, 72},
+    {&RecordingHeader::weight, 140, 76},
+    {&RecordingHeader::age, 144, 80},
+    {&RecordingHeader::sex, 148, 84},
+};
+
+// The fields lie back to back: start time, name, the four numbers, comments to the end.
+static_assert(kTextFields[0].offset + 2 * (kShortChars + 1) == kTextFields[1].offset);
+static_assert(kTextFields[1].offset + 2 * (kShortChars + 1) == kIntFields[0].offset);
+static_assert(kIntFields[3].offset + 4 == kTextFields[2].offset);
+static_assert(kTextFields[2].offset + 2 * (kCommentsChars + 1) == RecordingHeader::kSize);
+static_assert(kTextFields[0].oldOffset + kShortChars + 1 == kTextFields[1].oldOffset);
+static_assert(kTextFields[1].oldOffset + kShortChars + 1 == kIntFields[0].oldOffset);
+static_assert(kIntFields[3].oldOffset + 4 == kTextFields[2].oldOffset);
+static_assert(kTextFields[2].oldOffset + kCommentsChars + 1 == RecordingHeader::kOldSize);
 
 void PutInt32(std::uint8_t* p, std::int32_t value) {
     const auto u = static_cast<std::uint32_t>(value);
@@ -72,54 +91,40 @@ std::u16string GetText8(const std::uint8_t* p, std::size_t maxChars) {
     return text::FromCp1252(std::string_view(reinterpret_cast<const char*>(p), n));
 }
 
+/// Every field but the size, from a record of the current or the old layout.
+RecordingHeader ReadFields(const std::uint8_t* bytes, bool oldLayout) {
+    RecordingHeader h;
+    h.sampleCount = GetInt32(bytes + 4);
+    for (const TextField& f : kTextFields) {
+        h.*f.member = oldLayout ? GetText8(bytes + f.oldOffset, f.chars)
+                                : GetText16(bytes + f.offset, f.chars);
+    }
+    for (const IntField& f : kIntFields)
+        h.*f.member = GetInt32(bytes + (oldLayout ? f.oldOffset : f.offset));
+    return h;
+}
+
 } // namespace
 
 std::array<std::uint8_t, RecordingHeader::kSize> RecordingHeader::Encode() const {
     std::array<std::uint8_t, kSize> out{};
     PutInt32(&out[0], size);
     PutInt32(&out[4], sampleCount);
-    PutText(&out[kStartTimeOffset], kShortTextChars, startTime);
-    PutText(&out[kNameOffset], kShortTextChars, name);
-    PutInt32(&out[kHeightOffset], height);
-    PutInt32(&out[kWeightOffset], weight);
-    PutInt32(&out[kAgeOffset], age);
-    PutInt32(&out[kSexOffset], sex);
-    PutText(&out[kCommentsOffset], kCommentsChars, comments);
+    for (const TextField& f : kTextFields)
+        PutText(&out[f.offset], f.chars, this->*f.member);
+    for (const IntField& f : kIntFields)
+        PutInt32(&out[f.offset], this->*f.member);
     return out;
 }
 
 RecordingHeader RecordingHeader::Decode(const std::uint8_t* bytes) {
-    RecordingHeader h;
+    RecordingHeader h = ReadFields(bytes, false);
     h.size = GetInt32(bytes);
-    h.sampleCount = GetInt32(bytes + 4);
-    h.startTime = GetText16(bytes + kStartTimeOffset, kShortTextChars);
-    h.name = GetText16(bytes + kNameOffset, kShortTextChars);
-    h.height = GetInt32(bytes + kHeightOffset);
-    h.weight = GetInt32(bytes + kWeightOffset);
-    h.age = GetInt32(bytes + kAgeOffset);
-    h.sex = GetInt32(bytes + kSexOffset);
-    h.comments = GetText16(bytes + kCommentsOffset, kCommentsChars);
-    static_assert(kStartTimeOffset + kShortTextBytes == kNameOffset);
-    static_assert(kNameOffset + kShortTextBytes == kHeightOffset);
-    static_assert(kCommentsOffset + kCommentsBytes == kSize);
     return h;
 }
 
 RecordingHeader RecordingHeader::DecodeOld(const std::uint8_t* bytes) {
-    RecordingHeader h;
-    h.size = static_cast<std::int32_t>(kSize);
-    h.sampleCount = GetInt32(bytes + 4);
-    h.startTime = GetText8(bytes + kOldStartTimeOffset, kShortTextChars);
-    h.name = GetText8(bytes + kOldNameOffset, kShortTextChars);
-    h.height = GetInt32(bytes + kOldHeightOffset);
-    h.weight = GetInt32(bytes + kOldWeightOffset);
-    h.age = GetInt32(bytes + kOldAgeOffset);
-    h.sex = GetInt32(bytes + kOldSexOffset);
-    h.comments = GetText8(bytes + kOldCommentsOffset, kCommentsChars);
-    static_assert(kOldStartTimeOffset + kOldShortTextBytes == kOldNameOffset);
-    static_assert(kOldNameOffset + kOldShortTextBytes == kOldHeightOffset);
-    static_assert(kOldCommentsOffset + kOldCommentsBytes == kOldSize);
-    return h;
+    return ReadFields(bytes, true); // the size stays 664: the record now has the current layout
 }
 
 bool RecordingHeader::operator==(const RecordingHeader& o) const {

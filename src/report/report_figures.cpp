@@ -173,6 +173,10 @@ std::vector<TracePoint> Reduce(const std::vector<TracePoint>& points) {
         push(points[j - 1]);
         i = j;
     }
+    // A line whose points all fall on one pixel is still a line (a dot of the pen's width):
+    // a polyline needs two points to be drawn at all.
+    if (out.size() == 1 && points.size() > 1)
+        out.push_back(out.front());
     return out;
 }
 

@@ -75,7 +75,8 @@ struct TracePolyline {
 /// scaled between minimum and maximum (values clamped to minimum .. maximum - 1).
 /// Without holdMissing a segment is drawn only between two values above 0; with it a value of
 /// 0 continues at the previous height as a held line. Points that share an x are reduced to
-/// their first, lowest, highest and last, so the lines stay few for long recordings.
+/// their first, lowest, highest and last, so the lines stay few for long recordings; every line
+/// keeps at least two points (both the same when it covers a single pixel).
 std::vector<TracePolyline> BuildTrace(const std::vector<std::int32_t>& series, std::int64_t first,
                                       std::int64_t last, const PageRect& box, int minimum,
                                       int maximum, bool holdMissing);

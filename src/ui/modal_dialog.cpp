@@ -27,3 +27,16 @@ int ShowModalDialog(wxDialog& dialog) {
 void SetModalHook(ModalHook hook) {
     Hook() = std::move(hook);
 }
+
+void BindOkCancel(wxDialog& dialog, int okId, int cancelId, std::function<bool()> accept) {
+    dialog.Bind(
+        wxEVT_BUTTON,
+        [&dialog, accept = std::move(accept)](wxCommandEvent&) {
+            if (accept())
+                EndDialog(dialog, 1);
+        },
+        okId);
+    dialog.Bind(
+        wxEVT_BUTTON, [&dialog](wxCommandEvent&) { EndDialog(dialog, 0); }, cancelId);
+    dialog.Bind(wxEVT_CLOSE_WINDOW, [&dialog](wxCloseEvent&) { EndDialog(dialog, 0); });
+}

@@ -16,3 +16,7 @@ int ShowModalDialog(wxDialog& dialog);
 /// hook restores the real modal loop.
 using ModalHook = std::function<int(wxDialog&)>;
 void SetModalHook(ModalHook hook);
+
+/// Wires the usual ending of a dialog with OK and Cancel buttons: OK ends it with 1 once accept
+/// allows (accept tells the user what is wrong otherwise), Cancel and closing it end it with 0.
+void BindOkCancel(wxDialog& dialog, int okId, int cancelId, std::function<bool()> accept);

@@ -1,6 +1,5 @@
 #include "../core/temp_dir.h"
 #include "../support/recording_files.h"
-#include "hour_recording.h"
 #include "recording/recording_file.h"
 
 #include <algorithm>
@@ -12,7 +11,6 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using clitest::MakeHour;
 using testutil::ReadBytes;
 using testutil::TempDir;
 using testutil::WriteBytes;
@@ -50,6 +48,14 @@ RunResult RunCli(const std::vector<std::string>& args) {
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.err = ReadBytes(scratch / "stderr");
     return r;
+}
+
+// The twelve-event hour with the example person, saved through the program's own writer.
+fs::path MakeHour(const TempDir& dir) {
+    CSampleStore store = testfiles::TwelveEventHour();
+    RecordingHeader header = testfiles::ExamplePerson();
+    const fs::path base = recording::SaveRecording(store, header, "hour", dir / "Data");
+    return base.string() + ".spoR";
 }
 
 nlohmann::json Json(const RunResult& r) {
@@ -90,10 +96,10 @@ TEST(CliInfo, JsonHasEveryFigureOfTheReport) {
     EXPECT_EQ(j["record_size"], 2);
     EXPECT_EQ(j["header"]["size"], 664);
     EXPECT_EQ(j["header"]["samples"], 3600);
-    EXPECT_EQ(j["header"]["name"], "Zo\xC3\xAB");
+    EXPECT_EQ(j["header"]["name"], "Zo\xC3\xAB Example");
     EXPECT_EQ(j["header"]["sex"], 2);
     EXPECT_EQ(j["header"]["age"], 44);
-    EXPECT_EQ(j["header"]["comments"], "first night");
+    EXPECT_EQ(j["header"]["comments"], "first night, \xE2\x82\xAC");
     EXPECT_EQ(j["header"]["start"].get<std::string>().size(), 17u);
     EXPECT_EQ(j["parameters"], (nlohmann::json{{"desat_drop", 4},
                                                {"desat_duration", 10},

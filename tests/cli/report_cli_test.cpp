@@ -1,4 +1,6 @@
+#include "../support/recording_files.h"
 #include "cli_run.h"
+#include "recording/recording_header.h"
 
 #include <array>
 #include <cstdlib>
@@ -83,6 +85,28 @@ TEST_F(ReportCommand, WritesAPdfWithEmbeddedFonts) {
         EXPECT_NE(line.find(" yes "), std::string::npos) << "not embedded: " << line;
     }
     EXPECT_GE(listed, 2) << fonts;
+}
+
+TEST_F(ReportCommand, LongRecordingsReportQuietly) {
+    // Whole nights with brief dropouts: the graphic summary draws many short pieces of trace.
+    for (const int hours : {8, 24}) {
+        RecordingHeader header;
+        header.sampleCount = hours * 3600;
+        header.startTime = u"03/05/24 22:07:09";
+        const std::string bytes =
+            testfiles::RecordingBytes(header, testfiles::NightWithDropouts(hours * 3600));
+        const fs::path file = dir / ("night" + std::to_string(hours) + ".spoR");
+        std::ofstream(file, std::ios::binary) << bytes;
+        for (const char* type : {"summary", "oximetry"}) {
+            const fs::path pdf = dir / (std::string(type) + ".pdf");
+            const auto run =
+                clitest::Run({"report", "--type", type, "--out", pdf.string(), file.string()});
+            EXPECT_EQ(run.status, 0) << hours << " h " << type;
+            EXPECT_TRUE(run.err.empty())
+                << hours << " h " << type << ": " << run.err.substr(0, run.err.find('\n'));
+            EXPECT_EQ(run.out, pdf.string() + "\n");
+        }
+    }
 }
 
 TEST_F(ReportCommand, PngPagesAndPageSelection) {

@@ -1,3 +1,4 @@
+#include "../support/recording_files.h"
 #include "analysis/event_detector.h"
 #include "recording/sample_store.h"
 
@@ -174,25 +175,9 @@ TEST(EventDetector, AlwaysMovesForward) {
         EXPECT_GT(detector.Detect(series, pos, record).next, pos);
 }
 
-namespace {
-
-// 3600 s at SpO2 97 and pulse 60 with twelve desaturations 97 -> 87 (one per 5 minutes).
-CSampleStore TwelveEventHour() {
-    CSampleStore store;
-    for (int event = 0; event < 12; ++event) {
-        for (int i = 0; i < 290; ++i)
-            store.AppendSample(60, 97);
-        for (int v = 96; v >= 87; --v)
-            store.AppendSample(60, static_cast<std::uint8_t>(v));
-    }
-    store.Analyse();
-    return store;
-}
-
-} // namespace
-
 TEST(Analysis, SummaryFiguresOfAnHourWithTwelveEvents) {
-    CSampleStore store = TwelveEventHour();
+    CSampleStore store = testfiles::TwelveEventHour();
+    store.Analyse();
     ASSERT_EQ(store.GetCount(), 3600u);
     EXPECT_EQ(store.GetDesatEventCount(), 12u);
     EXPECT_EQ(store.GetPulseEventCount(), 0u);
@@ -244,12 +229,7 @@ TEST(Analysis, SummaryFiguresOfAnHourWithTwelveEvents) {
 
 TEST(Analysis, TwelveEventsWithSixHundredArtifactSeconds) {
     CSampleStore store;
-    for (int event = 0; event < 12; ++event) {
-        for (int i = 0; i < 240; ++i)
-            store.AppendSample(60, 97);
-        for (int v = 96; v >= 87; --v)
-            store.AppendSample(60, static_cast<std::uint8_t>(v));
-    }
+    testfiles::AppendTwelveFalls(store, 240);
     for (int i = 0; i < 600; ++i)
         store.AppendSample(60, 0);
     store.Analyse();

@@ -12,6 +12,7 @@
 
 namespace fs = std::filesystem;
 using namespace recording;
+using testfiles::ExamplePerson;
 using testfiles::MakeRecording;
 using testfiles::Pair;
 using testfiles::Pattern;
@@ -20,17 +21,6 @@ using testutil::TempDir;
 using testutil::WriteBytes;
 
 namespace {
-
-RecordingHeader SomeHeader() {
-    RecordingHeader h;
-    h.name = u"J\u00f6rg Example";
-    h.height = 181;
-    h.weight = 90;
-    h.age = 57;
-    h.sex = RecordingHeader::kSexMale;
-    h.comments = u"night 1, \u20ac";
-    return h;
-}
 
 std::string OldHeaderRecording(const std::vector<Pair>& samples, std::size_t recordSize) {
     std::string bytes =
@@ -97,7 +87,7 @@ TEST(RecordingFile, SaveThenOpenGivesSameHeaderAndSamples) {
     const auto samples = Pattern(1000);
     for (const Pair& p : samples)
         store.AppendSample(p.pulse, p.spo2);
-    RecordingHeader header = SomeHeader();
+    RecordingHeader header = ExamplePerson();
     const fs::path saved = SaveRecording(store, header, "night", dir / "Data");
     ASSERT_EQ(saved, dir / "Data" / "night");
     EXPECT_EQ(header.sampleCount, 1000);
@@ -202,7 +192,7 @@ TEST(RecordingFile, RecordLayoutChosenByFileLength) {
         WriteBytes(file, c.bytes);
         for (OpenMode mode : {OpenMode::ReadOnly, OpenMode::Review}) {
             CSampleStore store;
-            RecordingHeader header = SomeHeader();
+            RecordingHeader header = ExamplePerson();
             OpenDetails details;
             EXPECT_EQ(OpenRecording(file, mode, header, store, &details), c.result) << c.what;
             EXPECT_EQ(details.recordSize, c.recordSize) << c.what;
@@ -211,7 +201,7 @@ TEST(RecordingFile, RecordLayoutChosenByFileLength) {
                 ExpectSamples(store, samples);
             } else {
                 EXPECT_EQ(store.GetCount(), 0u) << c.what;
-                EXPECT_EQ(header, SomeHeader()) << c.what;
+                EXPECT_EQ(header, ExamplePerson()) << c.what;
             }
         }
     }
@@ -355,7 +345,7 @@ TEST(RecordingFile, WriteBackHeaderKeepsSamples) {
     WriteBytes(dir / "night.spoR", original);
     fs::permissions(dir / "night.spoR",
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    RecordingHeader edited = SomeHeader();
+    RecordingHeader edited = ExamplePerson();
     edited.sampleCount = 300;
     EXPECT_TRUE(WriteBackHeader(dir / "night", edited)); // ".spoR" appended
     const std::string after = ReadBytes(dir / "night.spoR");

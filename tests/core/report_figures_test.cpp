@@ -182,6 +182,25 @@ TEST(ReportFigures, TraceGapsHeldLinesAndClamping) {
     lines = BuildTrace(day, 0, 87382, {0, 0, 100, 100}, 70, 100, false);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_LE(lines[0].points.size(), 4u * 101);
+
+    // Two readings between dropouts that land on one pixel still make a line of two points:
+    // a polyline of one point cannot be drawn.
+    lines = BuildTrace({90, 0, 96, 96, 0, 90}, 0, 5, {0, 0, 1, 100}, 70, 100, false);
+    ASSERT_EQ(lines.size(), 1u);
+    const TracePoint dot{0, ValueY(96, {0, 0, 1, 100}, 70, 100)};
+    EXPECT_EQ(lines[0].points, (std::vector<TracePoint>{dot, dot}));
+    // Eight hours with brief dropouts on a printed page's width: the held line over a single
+    // missing second is such a line too.
+    std::vector<std::int32_t> night(28800);
+    for (std::size_t i = 0; i < night.size(); ++i)
+        night[i] = 95 + static_cast<int>(i / 50 % 3);
+    for (std::size_t at = 1000; at + 3 < night.size(); at += 480)
+        night[at] = night[at + 3] = 0;
+    for (const bool hold : {false, true}) {
+        for (const TracePolyline& line :
+             BuildTrace(night, 0, 28800, {300, 900, 4216, 600}, 70, 100, hold))
+            EXPECT_GE(line.points.size(), 2u) << hold;
+    }
 }
 
 TEST(ReportFigures, EventBarsAndExcludedSpans) {

@@ -6,6 +6,7 @@
 #include "../support/pty_device.h"
 #include "device/new_person_dlg.h"
 #include "frame/oxalune_frm.h"
+#include "frame_test_util.h"
 #include "gui_test_util.h"
 #include "recording/recording_file.h"
 
@@ -52,9 +53,7 @@ struct FrameDevice : ::testing::Test {
         ::setenv("OXALUNE_DEV_DIR", DevDir().c_str(), 1);
         fs::create_directories(DevDir());
         activeLoop = std::make_unique<wxEventLoopActivator>(&loop);
-        frame = new OxaluneFrm(nullptr, 1, "Oxalune");
-        frame->SetClientSize(800, 600);
-        frame->LayoutViews(frame->GetClientRect());
+        frame = guitest::NewLaidOutFrame();
     }
     void TearDown() override {
         if (frame)

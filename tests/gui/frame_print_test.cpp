@@ -1,5 +1,6 @@
 #include "display/graph_setting.h"
 #include "frame/oxalune_frm.h"
+#include "frame_test_util.h"
 #include "gui_test_util.h"
 #include "report/report_printing.h"
 
@@ -39,9 +40,7 @@ int Choose(wxDialog& dialog, const char* radio, const char* button) {
 struct FramePrint : ::testing::Test {
     OxaluneFrm* frame = nullptr;
     void SetUp() override {
-        frame = new OxaluneFrm(nullptr, 1, "Oxalune");
-        frame->SetClientSize(800, 600);
-        frame->LayoutViews(frame->GetClientRect());
+        frame = guitest::NewLaidOutFrame();
         ASSERT_TRUE(frame->OpenRecording(kFixture, recording::OpenMode::ReadOnly));
     }
     void TearDown() override {

@@ -6,6 +6,7 @@
 #include "device/new_person_dlg.h"
 #include "display/display_setup_dlg.h"
 #include "frame/oxalune_frm.h"
+#include "frame_test_util.h"
 #include "gui_test_util.h"
 #include "i18n/texts.h"
 #include "resources/icons.h"
@@ -37,13 +38,7 @@ std::string MakeFile(int samples) {
     header.name = u"Anna";
     header.age = 41;
     header.sex = RecordingHeader::kSexFemale;
-    const auto encoded = header.Encode();
-    std::string bytes(encoded.begin(), encoded.end());
-    for (const auto& pair : testfiles::Pattern(samples)) {
-        bytes += static_cast<char>(pair.pulse);
-        bytes += static_cast<char>(pair.spo2);
-    }
-    return bytes;
+    return testfiles::RecordingBytes(header, testfiles::Pattern(samples));
 }
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
@@ -88,9 +83,7 @@ struct FrameSession : ::testing::Test {
     void SetUp() override {
         fs::create_directories(dir);
         WriteFile(file, MakeFile(kSamples));
-        frame = new OxaluneFrm(nullptr, 1, "Oxalune");
-        frame->SetClientSize(800, 600);
-        frame->LayoutViews(frame->GetClientRect());
+        frame = guitest::NewLaidOutFrame();
     }
     void TearDown() override {
         if (frame)

@@ -63,6 +63,11 @@ TEST_F(GraphSettingFixture, AcceptsTheLimitsAndRejectsOneBeyond) {
     const Case cases[] = {
         {{"100", "99", "350", "349"}, true, ""},
         {{"1", "0", "1", "0"}, true, ""},
+        // The dialogs' one number conversion: a sign and leading blanks, nothing after the digits.
+        {{"+100", " 70", "120", "50"}, true, ""},
+        {{"100", "70", "120 ", "50"},
+         false,
+         "Invalid input for \"Pulse Max\" .! \nShould be a value of [1, 350]"},
         {{"120", "70", "120", "50"},
          false,
          "Invalid input for \"SpO2 Max (%)\" .! \nShould be a value of [1, 100]"},

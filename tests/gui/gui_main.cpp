@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/debug.h>
 #include <wx/init.h>
 
 namespace {
@@ -10,6 +11,14 @@ class TestApp : public wxApp {
 public:
     bool OnInit() override { return true; }
 };
+
+/// Any toolkit assertion fails the test that runs, at the place that asserted.
+void FailOnAssertion(const wxString& file, int line, const wxString& function,
+                     const wxString& condition, const wxString& message) {
+    ADD_FAILURE_AT(file.utf8_str(), line)
+        << "wxWidgets assertion \"" << condition.utf8_str() << "\" failed in "
+        << function.utf8_str() << "(): " << message.utf8_str();
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -17,6 +26,7 @@ int main(int argc, char** argv) {
     wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv))
         return 1;
+    wxSetAssertHandler(FailOnAssertion);
     wxTheApp->CallOnInit();
     RegisterDialogFonts();
     const int result = RUN_ALL_TESTS();

@@ -19,12 +19,10 @@ namespace {
 
 // A night of plausible values with a few desaturations and a stretch without reading.
 std::string NightFile(int samples) {
-    RecordingHeader header;
+    RecordingHeader header = testfiles::ExamplePerson();
     header.sampleCount = samples;
     header.startTime = u"08/15/12 22:30:15";
-    header.name = u"Anna Example";
-    const auto encoded = header.Encode();
-    std::string bytes(encoded.begin(), encoded.end());
+    std::vector<testfiles::Pair> pairs;
     for (int i = 0; i < samples; ++i) {
         int spo2 = 96 + (i / 37) % 3;
         if (i % 900 > 600 && i % 900 < 660)
@@ -32,10 +30,9 @@ std::string NightFile(int samples) {
         int pulse = 62 + (i / 53) % 9 + ((i % 900 > 620 && i % 900 < 680) ? 12 : 0);
         if (i > 2000 && i < 2060)
             spo2 = pulse = 0;
-        bytes += static_cast<char>(pulse);
-        bytes += static_cast<char>(spo2);
+        pairs.push_back({static_cast<std::uint8_t>(pulse), static_cast<std::uint8_t>(spo2)});
     }
-    return bytes;
+    return testfiles::RecordingBytes(header, pairs);
 }
 
 struct Screens : ::testing::Test {
@@ -98,14 +95,7 @@ TEST_F(Screens, SessionDialog) {
 
 TEST_F(Screens, UserInformationDialog) {
     NewPersonDlg dialog(nullptr, 1, "User Information");
-    RecordingHeader header;
-    header.name = u"Anna Example";
-    header.age = 41;
-    header.height = 168;
-    header.weight = 60;
-    header.sex = RecordingHeader::kSexFemale;
-    header.comments = u"Night study, second visit.";
-    dialog.SetEditOnly(header);
+    dialog.SetEditOnly(testfiles::ExamplePerson());
     dialog.Show();
     guitest::Snapshot(&dialog, "dialog_user_information");
     dialog.Hide();

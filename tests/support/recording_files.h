@@ -2,6 +2,9 @@
 
 // Hand-made recording files for tests and benchmarks.
 
+#include "recording/recording_header.h"
+#include "recording/sample_store.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,6 +48,61 @@ inline std::vector<Pair> Pattern(std::size_t n) {
         samples.push_back({static_cast<std::uint8_t>(40 + i % 200),
                            static_cast<std::uint8_t>(60 + (i * 7) % 41)});
     return samples;
+}
+
+/// seconds of a quiet night (SpO2 95 to 97, pulse 60 to 69, drifting slowly) with a loose probe
+/// every 8 minutes: two readings between two missing seconds.
+inline std::vector<Pair> NightWithDropouts(std::size_t seconds) {
+    std::vector<Pair> samples;
+    for (std::size_t i = 0; i < seconds; ++i)
+        samples.push_back({static_cast<std::uint8_t>(60 + i / 40 % 10),
+                           static_cast<std::uint8_t>(95 + i / 50 % 3)});
+    for (std::size_t at = 1000; at + 3 < seconds; at += 480)
+        samples[at] = samples[at + 3] = {0, 0};
+    return samples;
+}
+
+/// A recording as the program writes it: the 664-byte header, then 2-byte records.
+inline std::string RecordingBytes(const RecordingHeader& header, const std::vector<Pair>& samples) {
+    const auto encoded = header.Encode();
+    std::string bytes(encoded.begin(), encoded.end());
+    for (const Pair& p : samples) {
+        bytes += static_cast<char>(p.pulse);
+        bytes += static_cast<char>(p.spo2);
+    }
+    return bytes;
+}
+
+/// The person of the hand-made recordings: every field set, text beyond ASCII and beyond
+/// Windows-1252 (the euro sign is U+20AC).
+inline RecordingHeader ExamplePerson() {
+    RecordingHeader h;
+    h.name = u"Zo\u00eb Example";
+    h.height = 170;
+    h.weight = 65;
+    h.age = 44;
+    h.sex = RecordingHeader::kSexFemale;
+    h.comments = u"first night, \u20ac";
+    return h;
+}
+
+/// Appends twelve desaturations at pulse 60: each plateau seconds at SpO2 97, then ten seconds
+/// falling from 96 to 87.
+inline void AppendTwelveFalls(CSampleStore& store, int plateau) {
+    for (int event = 0; event < 12; ++event) {
+        for (int i = 0; i < plateau; ++i)
+            store.AppendSample(60, 97);
+        for (int v = 96; v >= 87; --v)
+            store.AppendSample(60, static_cast<std::uint8_t>(v));
+    }
+}
+
+/// One hour at SpO2 97 and pulse 60 with twelve falls to 87, one every five minutes (not
+/// analysed).
+inline CSampleStore TwelveEventHour() {
+    CSampleStore store;
+    AppendTwelveFalls(store, 290);
+    return store;
 }
 
 } // namespace testfiles
