@@ -149,8 +149,7 @@ int main(int argc, char** argv) {
             continue;
         const double ratio = measured->second.first / read->second.first;
         const double cpuRatio = measured->second.second / read->second.second;
-        std::printf("%s / read + sum: %.1f real time, %.1f CPU time (target %.0f at most): %s
-",
+        std::printf("%s / read + sum: %.1f real time, %.1f CPU time (target %.0f at most): %s\n",
                     what, ratio, cpuRatio, kTargetRatio, ratio <= kTargetRatio ? "met" : "NOT MET");
     }
 
