@@ -45,7 +45,7 @@ inline std::filesystem::path MakeDayRecording(const std::filesystem::path& dir) 
     }
     RecordingHeader header;
     header.name = u"Benchmark";
-    const std::filesystem::path base = recording::SaveRecording(store, header, "day", dir);
+    const std::filesystem::path base = recording::SaveRecording(store, header, "day", dir).path;
     return base.string() + ".spoR";
 }
 

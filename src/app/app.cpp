@@ -3,26 +3,54 @@
 #include "app/command_line.h"
 #include "frame/oxalune_frm.h"
 #include "i18n/lng_dialog.h"
+#include "i18n/wx_text.h"
+#include "platform/layout.h"
 #include "platform/program_dir.h"
+#include "platform/version.h"
 #include "settings/ini_file.h"
 #include "ui/dialog_font.h"
+#include "ui/message_box.h"
 #include "ui/print_data.h"
 
-#include <sys/stat.h>
+#include <filesystem>
+#include <system_error>
 #include <vector>
-#include <wx/filename.h>
 #include <wx/settings.h>
 
 OxaluneFrm* MainFrame = nullptr;
 
-OxaluneFrm* StartApplication(const std::string& programDirectory, int argc,
-                             const char* const* argv) {
-    // 1-2. The program directory becomes the working directory, so "Data/" and "./Locale"
-    // are found next to the program wherever it was started from.
-    platform::ChangeWorkingDirectory(programDirectory);
+namespace {
 
-    // 3. From here on every reader of settings reaches the file next to the program.
-    GetSettingsFile(programDirectory + "/Oxalune.ini");
+/// Opens the recording named on the command line as a file session. The format and layout
+/// messages are the review's own; a file that cannot be opened at all is named with the reason.
+void OpenCommandLineFile(OxaluneFrm& frame, const std::filesystem::path& path) {
+    std::error_code error;
+    if (frame.ReviewRecording(wxString::FromUTF8(path.string()), &error) || !error)
+        return;
+    wxString message = WxText(11100) + "\n" + wxString::FromUTF8(path.string());
+    message += "\n" + wxString::FromUTF8(error.message());
+    ShowMessage(message, WxText(10103));
+}
+
+} // namespace
+
+OxaluneFrm* StartApplication(const platform::Layout& layout, int argc, const char* const* argv) {
+    // Relative names on the command line mean the folder the program was started from.
+    std::error_code ec;
+    const std::filesystem::path startDirectory = std::filesystem::current_path(ec);
+
+    // Where files live is decided once, here, before anything reads or writes one.
+    platform::SetLayout(layout);
+
+    // 1-2. Portable: the program directory becomes the working directory, so "Data/" and
+    // "./Locale" are found next to the program wherever it was started from.
+    if (!layout.workingDirectory.empty())
+        platform::ChangeWorkingDirectory(layout.workingDirectory.string());
+
+    // 3. From here on every reader of settings reaches the layout's settings file.
+    if (!layout.portable)
+        std::filesystem::create_directories(layout.settingsFile.parent_path(), ec);
+    GetSettingsFile(layout.settingsFile);
 
     // 4. Texts and language; may show the language dialog before any window exists.
     InitLocalisation();
@@ -33,9 +61,10 @@ OxaluneFrm* StartApplication(const std::string& programDirectory, int argc,
     // 6. Print settings for the run.
     CreateSharedPrintData();
 
-    // 7. Recordings folder; a failure shows later as a failure to write a recording.
-    if (!wxFileName::DirExists("Data"))
-        ::mkdir("Data", 0777);
+    // 7. Recordings folder next to the program; a failure shows later as a failure to write a
+    // recording. The user's data folder is only made when it is first used.
+    if (layout.portable)
+        platform::MakeDataFolder();
 
     // 8. Command line.
     app::ParseCommandLine(argc, argv);
@@ -50,11 +79,14 @@ OxaluneFrm* StartApplication(const std::string& programDirectory, int argc,
         frame->SetSize(wxSize(800, 600));
     }
     frame->Centre(wxBOTH);
-    wxString title = "Oxalune V0.981";
+    wxString title = wxString("Oxalune V") + platform::kProgramVersion;
     if (!app::IsSizeLimited())
         title += "  [+]";
     frame->SetTitle(title);
     frame->Show(true);
+
+    if (!app::CommandLineFile().empty())
+        OpenCommandLineFile(*frame, startDirectory / app::CommandLineFile());
     return frame;
 }
 
@@ -66,7 +98,9 @@ bool OxaluneFrmApp::OnInit() {
         args.push_back(this->argv[i].utf8_string());
     for (const auto& a : args)
         argv.push_back(a.c_str());
-    StartApplication(platform::ProgramDirectory(), static_cast<int>(argv.size()), argv.data());
+    StartApplication(
+        platform::DecideLayout(platform::ProgramDirectory(), platform::ReadUserEnvironment()),
+        static_cast<int>(argv.size()), argv.data());
     return true;
 }
 

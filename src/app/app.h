@@ -1,19 +1,22 @@
 #pragma once
 
-#include <string>
 #include <wx/app.h>
 
 class OxaluneFrm;
+namespace platform {
+struct Layout;
+}
 
 /// The one main frame.
 extern OxaluneFrm* MainFrame;
 
-/// Start-up on the program directory, in order: it becomes the working directory, the settings
-/// file "Oxalune.ini" in it is opened, the language is loaded or asked for, the base font size,
-/// print data, "Data/" folder and command line (argv[1] .. argv[argc - 1], UTF-8) are set up,
-/// and the main frame is created, sized, titled and shown. Returns the frame.
-OxaluneFrm* StartApplication(const std::string& programDirectory, int argc,
-                             const char* const* argv);
+/// Start-up in a layout, in order: the layout becomes the run's, its working directory (the
+/// program directory when portable) is entered, its settings file is opened, the language is
+/// loaded or asked for, the base font size, print data, data folder (portable only; the
+/// installed one is made on first use) and command line (argv[1] .. argv[argc - 1], UTF-8) are
+/// set up, the main frame is created, sized, titled and shown, and a recording named on the
+/// command line is opened. Returns the frame.
+OxaluneFrm* StartApplication(const platform::Layout& layout, int argc, const char* const* argv);
 
 class OxaluneFrmApp : public wxApp {
 public:

@@ -4,6 +4,8 @@
 #include "cli/interrupt.h"
 #include "device/device_session.h"
 #include "device/device_texts.h"
+#include "i18n/texts.h"
+#include "platform/layout.h"
 #include "platform/wakeup.h"
 #include "recording/recording_file.h"
 #include "recording/recording_header.h"
@@ -26,20 +28,28 @@ using Clock = std::chrono::steady_clock;
 struct DownloadOptions {
     int port = 0;
     std::string name;
+    std::string dir; // empty: the data folder
     std::string person;
     bool noSave = false;
     long long baud = 19200;
+    std::string saveTo;
 };
 
-const char kDataDir[] = "Data";
+constexpr int kTextNotSaved = 11040;
+constexpr int kTextNameTooLong = 11044;
 
 /// Characters a recording name may not hold.
 bool IsValidFileName(const std::string& name) {
     return name.find_first_of("/\"\\*:<|>?") == std::string::npos;
 }
 
+/// Where recordings are saved: --dir, else the data folder of the desktop program.
+fs::path SaveFolder(const DownloadOptions& o) {
+    return o.dir.empty() ? platform::DataFolder() : fs::path(o.dir);
+}
+
 /// The session's owner on the command line: timers are deadlines of the loop below, status
-/// lines go to stderr, recordings are saved under Data/.
+/// lines go to stderr, recordings are saved in SaveFolder.
 class CommandLineHost : public device::DeviceSessionHost, public PortEventSink {
 public:
     CommandLineHost(CSampleStore& store, RecordingHeader& header, const DownloadOptions& options)
@@ -67,15 +77,17 @@ public:
     }
     void ClearStatusLines() override { m_shown.clear(); }
     void ResetView(bool) override { m_shown.clear(); }
-    std::u16string SaveRecording() override {
+    device::SaveOutcome SaveRecording(const CSampleStore& store) override {
         if (m_options.noSave)
             return {};
-        const fs::path path = recording::SaveRecording(m_store, m_header, m_options.name, kDataDir);
-        if (path.empty())
-            return {};
-        std::cout << path.string() << ".spoR" << std::endl;
+        recording::SaveResult saved = Save(store, SaveFolder(m_options));
+        if (!saved.Saved() && !saved.error.empty() && !m_options.saveTo.empty())
+            saved = Save(store, m_options.saveTo);
+        if (!saved.Saved())
+            return {{}, text::FromUtf8(saved.error)};
+        std::cout << saved.path.string() << ".spoR" << std::endl;
         ++m_saved;
-        return text::FromUtf8(path.string());
+        return {text::FromUtf8(saved.path.string()), {}};
     }
     void OnWaitError() override {
         std::cerr << "Error Waiting Event\n";
@@ -83,20 +95,16 @@ public:
             m_session->ResumeAfterWaitError();
     }
 
-    // The port's deliveries: bytes to the session, and note when the port failed.
+    // The port's deliveries go to the session.
     void OnPortData(int32_t, const uint8_t* data, int32_t count) override {
-        if (count < 0) {
-            m_portFailed = true;
-            m_wakeup.Signal();
-        }
         if (m_session)
             m_session->TakeBytes(data, count);
     }
+    bool HasRoom(int32_t) override { return !m_session || m_session->HasRoom(); }
     void OnWaitError(int32_t) override { OnWaitError(); }
 
     platform::Wakeup& Wakeup() { return m_wakeup; }
     bool TakeParseWanted() { return m_parseWanted.exchange(false); }
-    bool PortFailed() const { return m_portFailed; }
     int Saved() const { return m_saved; }
 
     /// Milliseconds until the next timer is due (-1: none runs).
@@ -123,6 +131,17 @@ public:
     }
 
 private:
+    /// Saves into folder; a failure is told on stderr with its reason.
+    recording::SaveResult Save(const CSampleStore& store, const std::string& folder) {
+        RecordingHeader header = m_header;
+        recording::SaveResult saved =
+            recording::SaveRecording(store, header, m_options.name, folder);
+        if (!saved.Saved() && !saved.error.empty())
+            std::cerr << "download: " << text::ToUtf8(GetText(kTextNotSaved)) << " " << saved.error
+                      << std::endl;
+        return saved;
+    }
+
     static std::chrono::milliseconds Interval(device::DeviceTimer timer) {
         return std::chrono::milliseconds(device::TimerInterval(timer));
     }
@@ -133,7 +152,6 @@ private:
     device::DeviceSession* m_session = nullptr;
     platform::Wakeup m_wakeup;
     std::atomic<bool> m_parseWanted{false};
-    std::atomic<bool> m_portFailed{false};
     std::map<device::DeviceTimer, Clock::time_point> m_deadlines;
     std::vector<std::u16string> m_shown;
     int m_saved = 0;
@@ -149,11 +167,17 @@ int Run(const DownloadOptions& o) {
                      "  *  ?  :  \"  \\  /  <  >  |\n";
         return cli::kExitUsage;
     }
-    const fs::path base = fs::path(kDataDir) / o.name;
-    std::error_code ec;
-    if (!o.noSave &&
-        (fs::exists(base.string() + ".spoR", ec) || fs::exists(base.string() + ".csv", ec))) {
-        std::cerr << "download: File already exists, please use another file name.\n";
+    if (!o.noSave) {
+        const fs::path base = SaveFolder(o) / o.name;
+        std::error_code ec;
+        if (fs::exists(base.string() + ".spoR", ec) || fs::exists(base.string() + ".csv", ec)) {
+            std::cerr << "download: File already exists, please use another file name.\n";
+            return cli::kExitUsage;
+        }
+    }
+    if (!o.noSave && (!recording::RecordingNameFits(o.name, SaveFolder(o)) ||
+                      (!o.saveTo.empty() && !recording::RecordingNameFits(o.name, o.saveTo)))) {
+        std::cerr << "download: " << text::ToUtf8(GetText(kTextNameTooLong)) << "\n";
         return cli::kExitUsage;
     }
 
@@ -181,17 +205,12 @@ int Run(const DownloadOptions& o) {
             break;
         }
         if (host.TakeParseWanted() && session.Parse()) {
-            ending = "complete";
-            break;
-        }
-        if (host.PortFailed() && session.IsAwaitingFirstFrame()) {
-            // Nothing came and nothing can come: the requests no longer reach the device.
-            ending = "port failed";
+            ending = session.IsStoreFull() ? "store full" : "complete";
             break;
         }
         for (const auto timer : host.TakeDueTimers()) {
             if (timer == device::DeviceTimer::kDataTimeout) {
-                ending = "no data for 3 s";
+                ending = session.HasPortFailed() ? "the port hung up" : "no data for 3 s";
                 break;
             }
             if (timer == device::DeviceTimer::kProgress)
@@ -205,6 +224,15 @@ int Run(const DownloadOptions& o) {
     session.EndFinish();
 
     std::cerr << "download: " << ending << "\n";
+    for (const auto& notice : session.GetNotices())
+        std::cerr << "download: " << text::ToUtf8(notice) << "\n";
+    if (!session.GetUnsaved().empty()) {
+        long long samples = 0;
+        for (const auto& unsaved : session.GetUnsaved())
+            samples += unsaved.store->GetCount();
+        std::cerr << "download: " << samples << " samples received were not saved\n";
+        return cli::kExitSaveFailed;
+    }
     if (!o.noSave && host.Saved() == 0) {
         std::cerr << "download: no samples received, nothing saved\n";
         return cli::kExitFileError;
@@ -218,16 +246,23 @@ const cli::CommandRegistrar kRegistrar([](CLI::App& parent) {
         "download",
         "Download a recording from an oximeter on COM N: request it, show the progress on "
         "stderr, end when it is complete, after 3 s without data or on Ctrl-C (which sends the "
-        "stop command and keeps what arrived), save Data/NAME.spoR and Data/NAME.csv and print "
-        "the path of each recording saved.");
+        "stop command and keeps what arrived), save NAME.spoR and NAME.csv in the data folder "
+        "(or --dir) and print the path of each recording saved. Exit status: 0 saved, 1 nothing "
+        "received or the port could not be opened, 2 usage, 3 a recording arrived but could not "
+        "be saved.");
     sub->add_option("--port", o->port, "COM number: COM N is /dev/ttyUSB(N-1)")
         ->required()
         ->check(CLI::Range(1, 256));
-    sub->add_option("--name", o->name, "recording name: the files are Data/NAME.spoR and .csv");
+    sub->add_option("--name", o->name, "recording name: the files are NAME.spoR and NAME.csv");
+    sub->add_option("--dir", o->dir,
+                    "folder to save in (default: the data folder, as the window program uses)");
     sub->add_option("--person", o->person, "person name kept in the recording");
     sub->add_flag("--no-save", o->noSave, "receive without saving");
     sub->add_option("--baud", o->baud, "line rate of the device model (default 19200)")
         ->check(CLI::Range(300, 4000000));
+    sub->add_option("--save-to", o->saveTo,
+                    "folder to save in when saving in Data/ fails (exit status 3 when that "
+                    "fails too)");
     return cli::Command{sub, [o] { return Run(*o); }};
 });
 

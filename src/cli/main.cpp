@@ -1,4 +1,7 @@
 #include "cli/commands.h"
+#include "platform/layout.h"
+#include "platform/program_dir.h"
+#include "platform/version.h"
 
 #include <atomic>
 #include <cstdio>
@@ -36,7 +39,11 @@ CommandRegistrar::CommandRegistrar(CommandFactory factory) {
 
 int main(int argc, char** argv) {
     wxSetAssertHandler(cli::ReportAssertion);
+    // The same files as the desktop program beside it: portable or installed.
+    platform::SetLayout(
+        platform::DecideLayout(platform::ProgramDirectory(), platform::ReadUserEnvironment()));
     CLI::App app{"Oxalune command-line companion: recordings, reports, devices"};
+    app.set_version_flag("--version", std::string("oxalune-cli ") + platform::kProgramVersion);
     app.require_subcommand(1);
     std::vector<cli::Command> commands;
     for (auto& factory : cli::Factories())

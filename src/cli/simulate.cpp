@@ -32,6 +32,8 @@ struct SimulateOptions {
     int stallAfter = -1;
     int stallMs = 0;
     int hangupAfter = -1;
+    int recordings = 1;
+    bool noHeader = false;
     double timeout = 0;
     std::string sysfs;
 };
@@ -220,19 +222,12 @@ private:
             if (!Listen(100))
                 return Finish(false);
         }
-        if (m_o.sizeFrame) {
-            const long long count = m_o.announce >= 0 ? m_o.announce : 3LL * m_o.samples;
-            const std::vector<uint8_t> size = {static_cast<uint8_t>(0x80 | ((count >> 14) & 0x0F)),
-                                               static_cast<uint8_t>(0x80 | ((count >> 7) & 0x7F)),
-                                               static_cast<uint8_t>(count & 0x7F)};
-            if (!Send(size))
-                return Finish(false);
-            Report("size " + std::to_string(count & 0x3FFFF));
-        }
-        if (!Send({0xF2, static_cast<uint8_t>(0x80 | hour), minute}))
-            return Finish(false);
-        Report("header");
-        for (int i = 0; i < m_o.samples; ++i) {
+        const int total = m_o.samples * m_o.recordings;
+        for (int i = 0; i < total; ++i) {
+            if (i % std::max(m_o.samples, 1) == 0) {
+                if (!StartRecording(hour, minute, i > 0))
+                    return Finish(false);
+            }
             if (TimedOut())
                 return Finish(false);
             if (!Listen(0))
@@ -280,14 +275,39 @@ private:
             if (!Send(frame))
                 return Finish(false);
         }
-        if (m_o.hangupAfter == m_o.samples)
-            return HangUp(m_o.samples);
-        Report("sent " + std::to_string(m_o.samples));
+        if (total == 0 && !StartRecording(hour, minute, false))
+            return Finish(false);
+        if (m_o.hangupAfter == total)
+            return HangUp(total);
+        Report("sent " + std::to_string(total));
         while (!m_commands.Stopped()) {
             if (TimedOut() || !Listen(100))
                 return Finish(false);
         }
         return Finish(true);
+    }
+
+    /// The frames that begin a recording: after an earlier recording a header frame that ends
+    /// it, then the size frame (when asked for) and the header frame.
+    bool StartRecording(uint8_t hour, uint8_t minute, bool afterAnother) {
+        const std::vector<uint8_t> header = {0xF2, static_cast<uint8_t>(0x80 | hour), minute};
+        if (afterAnother && !Send(header))
+            return false;
+        if (m_o.sizeFrame) {
+            const long long count = m_o.announce >= 0 ? m_o.announce : 3LL * m_o.samples;
+            const std::vector<uint8_t> size = {static_cast<uint8_t>(0x80 | ((count >> 14) & 0x0F)),
+                                               static_cast<uint8_t>(0x80 | ((count >> 7) & 0x7F)),
+                                               static_cast<uint8_t>(count & 0x7F)};
+            if (!Send(size))
+                return false;
+            Report("size " + std::to_string(count & 0x3FFFF));
+        }
+        if (m_o.noHeader)
+            return true;
+        if (!Send(header))
+            return false;
+        Report("header");
+        return true;
     }
 
     /// Waits (at most 2 s) until the program has read what was sent. Bytes written to the line
@@ -329,8 +349,9 @@ const cli::CommandRegistrar kRegistrar([](CLI::App& parent) {
         "simulate",
         "Play an oximeter on a pseudo-terminal linked as DIR/ttyUSB<port-1>: wait for the request "
         "0xF5 0xF5, send a header frame and the data frames, report the stop command 0xF6 0xF6 "
-        "0xF6. Sample i carries pulse 40 + (37 i mod 200) and SpO2 70 + (13 i mod 31). Prints one "
-        "line per event: ready, request, size, header, stall, sent N, hung up, stop.");
+        "0xF6. Sample i (counted over all recordings) carries pulse 40 + (37 i mod 200) and SpO2 "
+        "70 + (13 i mod 31). Prints one line per event: ready, request, size, header, stall, "
+        "sent N, hung up, stop.");
     sub->add_option("--dir", o->dir, "directory for the device link (use it as OXALUNE_DEV_DIR)")
         ->required();
     sub->add_option("--port", o->port, "COM number to play (default 1: DIR/ttyUSB0)")
@@ -354,6 +375,11 @@ const cli::CommandRegistrar kRegistrar([](CLI::App& parent) {
     sub->add_option("--hangup-after", o->hangupAfter,
                     "hang up once this many data frames were sent and read")
         ->check(CLI::Range(0, 1000000));
+    sub->add_option("--recordings", o->recordings,
+                    "send this many recordings of --samples each, back to back; each later one "
+                    "starts with a header frame that ends the one before (default 1)")
+        ->check(CLI::Range(1, 1000));
+    sub->add_flag("--no-header", o->noHeader, "send no header frame (only the size frame)");
     sub->add_option("--sysfs", o->sysfs,
                     "also lay out a device tree here that shows the device as a bridge (use it "
                     "as OXALUNE_SYSFS_ROOT)");

@@ -111,10 +111,14 @@ bool FindDevicePorts(std::vector<int32_t>& ports, const DiscoveryBackends& backe
         }
         uint16_t productId = 0, vendorId = 0;
         std::string serial;
-        const bool accepted =
+        const bool identified =
             backends.bridges.GetProductId(handle, productId) && productId == kBridgeProductId &&
-            backends.bridges.GetVendorId(handle, vendorId) && vendorId == kBridgeVendorId &&
-            backends.bridges.GetSerialNumber(handle, serial);
+            backends.bridges.GetVendorId(handle, vendorId) && vendorId == kBridgeVendorId;
+        const bool accepted = identified && backends.bridges.GetSerialNumber(handle, serial);
+        if (identified && !accepted) {
+            // A bridge of ours without a readable serial number: the registry walk finds it.
+            ++failures;
+        }
         if (accepted) {
             if (serial.size() > kSerialNumberCapacity)
                 serial.resize(kSerialNumberCapacity);

@@ -2,12 +2,16 @@
 
 #include "device/discovery.h"
 #include "i18n/wx_text.h"
+#include "platform/layout.h"
+#include "recording/recording_file.h"
 #include "ui/dialog_font.h"
 #include "ui/message_box.h"
 #include "ui/modal_dialog.h"
 
 #include <array>
 #include <climits>
+#include <filesystem>
+#include <system_error>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -267,9 +271,12 @@ wxFileDialog& NewPersonDlg::FileDialog() {
         const wxString filter = WxText(10127) + "(*.spoR;*.spo)|*.spoR;*.spo|" + WxText(10128) +
                                 "(*.spoR)|*.spoR|" + WxText(10129) + "(*.spo)|*.spo|" +
                                 WxText(10130) + " (*.*)|*.*";
-        // Recordings live in "Data" next to the program.
-        m_fileDialog = new wxFileDialog(this, WxText(10126), wxGetCwd() + "/Data", wxEmptyString,
-                                        filter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+        // Recordings live in the data folder.
+        std::error_code ec;
+        const wxString folder =
+            wxString::FromUTF8(std::filesystem::absolute(platform::MakeDataFolder(), ec).string());
+        m_fileDialog = new wxFileDialog(this, WxText(10126), folder, wxEmptyString, filter,
+                                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     }
     return *m_fileDialog;
 }
@@ -377,9 +384,16 @@ void NewPersonDlg::OnOk(wxCommandEvent&) {
         if (m_file->GetValue().empty())
             m_file->ChangeValue(DefaultFileName(m_name->GetValue()));
         m_fileName = m_file->GetValue();
-        const wxString base = "./Data/" + m_fileName;
+        const wxString base =
+            wxString::FromUTF8((platform::DataFolder() / m_fileName.utf8_string()).string());
         if (wxFileName::Exists(base + ".spoR") || wxFileName::Exists(base + ".csv")) {
             ShowError(WxText(10026), wxEmptyString);
+            return;
+        }
+        // Refused now rather than when the night's data is to be saved.
+        if (!recording::RecordingNameFits(std::filesystem::path(m_fileName.utf8_string()),
+                                          platform::DataFolder())) {
+            ShowError(WxText(11044), wxEmptyString);
             return;
         }
         ::EndDialog(*this, wxID_OK);
@@ -391,6 +405,16 @@ void NewPersonDlg::OnOk(wxCommandEvent&) {
 
 void NewPersonDlg::OnCancel(wxCommandEvent&) {
     ::EndDialog(*this, wxID_CANCEL);
+}
+
+int NewPersonDlg::ShowModal() {
+    // The port box is filled before the dialog takes any input: waiting for the activation
+    // left it empty for as long as the window manager took to activate the dialog.
+    if (!m_searched && !m_editOnly) {
+        m_searched = true;
+        SearchPorts();
+    }
+    return wxDialog::ShowModal();
 }
 
 void NewPersonDlg::OnActivate(wxActivateEvent& event) {

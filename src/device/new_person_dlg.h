@@ -64,8 +64,11 @@ public:
     /// Shows the person data of header; "Save" is checked.
     void FillFromHeader(const RecordingHeader& header);
     /// Lists the attached devices' ports; with none, tells the user and turns to review mode,
-    /// opening the file chooser once the dialog shows. Runs by itself at the first activation.
+    /// opening the file chooser once the dialog shows. Runs by itself when the dialog is shown
+    /// modally, before it takes input (or at the first activation when it is shown otherwise).
     void SearchPorts();
+    /// Searches the ports (unless done or in User Information mode), then runs the dialog.
+    int ShowModal() override;
 
     // Results, set by Ok.
     bool IsConnectionMode() const { return m_connection; }

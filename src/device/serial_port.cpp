@@ -99,7 +99,9 @@ void CSerialPort::ThreadBody() {
         m_device.Purge();
     }
     for (;;) {
-        const int flags = platform::WaitForDeviceOrWakeup(m_device.Descriptor(), m_wakeup);
+        // Without room in the sink the device is left alone: its bytes wait in the kernel.
+        const int flags =
+            platform::WaitForDeviceOrWakeup(SinkHasRoom() ? m_device.Descriptor() : -1, m_wakeup);
         if (flags < 0) {
             // The user is told on the GUI thread; this thread goes on once that is done.
             if (m_target)
@@ -124,9 +126,10 @@ void CSerialPort::ThreadBody() {
             WritePending();
             continue;
         }
-        if (flags & platform::kWaitDeviceReadable)
-            ReadAndPost();
-        if (flags & platform::kWaitDeviceFailed) {
+        // What the device sent before it hung up is read first, even when that has to wait for
+        // room in the sink.
+        const bool leftUnread = (flags & platform::kWaitDeviceReadable) && !ReadAndPost();
+        if ((flags & platform::kWaitDeviceFailed) && !leftUnread) {
             EndThreadOnFailure();
             return;
         }
@@ -143,14 +146,20 @@ void CSerialPort::EndThreadOnFailure() {
         m_target->OnPortData(m_slotIndex, nullptr, -1);
 }
 
-void CSerialPort::ReadAndPost() {
+bool CSerialPort::SinkHasRoom() {
+    return !m_target || m_target->HasRoom(m_slotIndex);
+}
+
+bool CSerialPort::ReadAndPost() {
     uint8_t buffer[kChunkSize] = {};
     int32_t n;
+    bool room = true;
     do {
         n = ReadData(buffer, kChunkSize);
         if (m_target)
             m_target->OnPortData(m_slotIndex, buffer, n);
-    } while (n == static_cast<int32_t>(kChunkSize));
+    } while (n == static_cast<int32_t>(kChunkSize) && (room = SinkHasRoom()));
+    return room;
 }
 
 int32_t CSerialPort::WritePending() {

@@ -18,6 +18,9 @@ public:
     /// One chunk: count 0..32 bytes at data, valid only during the call; or count -1 with no data,
     /// once, when the port failed and the thread ended. Must copy and return quickly.
     virtual void OnPortData(int32_t slotIndex, const uint8_t* data, int32_t count) = 0;
+    /// Asked before each read: false makes the thread stop reading (the kernel then holds the
+    /// line) until CSerialPort::ResumeReading is called.
+    virtual bool HasRoom(int32_t /*slotIndex*/) { return true; }
     /// Waiting for the port failed ("Error Waiting Event"). The thread waits until
     /// CSerialPort::ResumeAfterWaitError is called (or the port is destroyed): the user is told on
     /// the GUI thread, never from here.
@@ -77,11 +80,15 @@ public:
 
     /// Lets the receive thread go on after it reported a failed wait.
     void ResumeAfterWaitError();
+    /// Wakes the receive thread so that it asks the sink for room again and reads on.
+    void ResumeReading() { m_wakeup.Signal(); }
 
 private:
     void StartThread();
     void ThreadBody();
-    void ReadAndPost();
+    /// Reads and delivers what is queued; false when it stopped early for want of room.
+    bool ReadAndPost();
+    bool SinkHasRoom();
     int32_t WritePending();
     void EndThreadOnFailure();
 

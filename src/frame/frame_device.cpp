@@ -4,7 +4,9 @@
 #include "frame/oxalune_frm.h"
 
 #include "device/device_texts.h"
+#include "i18n/texts.h"
 #include "i18n/wx_text.h"
+#include "platform/layout.h"
 #include "text/utf16.h"
 #include "ui/message_box.h"
 
@@ -69,11 +71,44 @@ void DeviceLink::ResetView(bool clearMessages) {
     m_frame.RepaintView(m_view, true, true);
 }
 
-std::u16string DeviceLink::SaveRecording() {
+device::SaveOutcome DeviceLink::SaveRecording(const CSampleStore& store) {
     DeviceSlot& slot = m_frame.Slot(m_view);
-    const std::filesystem::path path = recording::SaveRecording(
-        *slot.store, slot.header, std::filesystem::path(slot.fileName.utf8_string()), "Data");
-    return text::FromUtf8(path.string());
+    RecordingHeader header = slot.header;
+    const recording::SaveResult saved = recording::SaveRecording(
+        store, header, std::filesystem::path(slot.fileName.utf8_string()), platform::DataFolder());
+    return {text::FromUtf8(saved.path.string()), text::FromUtf8(saved.error)};
+}
+
+void DeviceLink::OfferToSaveAgain() {
+    device::DeviceSession& session = m_session;
+    m_lostLines.clear();
+    while (!session.GetUnsaved().empty()) {
+        const auto& first = session.GetUnsaved().front();
+        const wxString question = WxText(11040) + "\n" + ToWx(first.error) + "\n\n" + WxText(11041);
+        if (ShowMessage(question, "Message", wxYES_NO | wxCENTRE) == wxYES) {
+            session.SaveUnsavedAgain();
+            continue;
+        }
+        long long samples = 0;
+        for (const auto& unsaved : session.GetUnsaved())
+            samples += unsaved.store->GetCount();
+        if (ShowMessage(ToWx(device::FormatInts(GetText(11042), {samples})), "Message",
+                        wxYES_NO | wxCENTRE) == wxYES) {
+            m_lostLines = {GetText(11043), session.GetUnsaved().back().error};
+            session.DiscardUnsaved();
+        }
+    }
+}
+
+std::vector<std::u16string> DeviceLink::TakeEndLines() {
+    std::vector<std::u16string> lines = m_session.GetNotices();
+    if (lines.empty() && m_lostLines.empty())
+        return lines;
+    if (m_lostLines.empty() && !m_session.GetLastSavedPath().empty())
+        lines.push_back(m_session.GetLastSavedPath() + u".spoR");
+    lines.insert(lines.end(), m_lostLines.begin(), m_lostLines.end());
+    m_lostLines.clear();
+    return lines;
 }
 
 void DeviceLink::OnWaitError() {
@@ -91,6 +126,10 @@ void DeviceLink::OnPortData(int32_t slotIndex, const uint8_t* data, int32_t coun
     event.SetExtraLong(count);
     event.SetClientData(count > 0 ? const_cast<uint8_t*>(data) : nullptr);
     m_frame.GetEventHandler()->ProcessEvent(event);
+}
+
+bool DeviceLink::HasRoom(int32_t) {
+    return m_session.HasRoom();
 }
 
 void DeviceLink::OnWaitError(int32_t) {
@@ -170,23 +209,30 @@ void OxaluneFrm::FinishDeviceSession(int view) {
     device::DeviceSession& session = slot.link->Session();
     const bool deviceSession = slot.sessionState == kDeviceSession;
     session.BeginFinish();
-    const wxString fileName = slot.fileName;
     CloseSlotSession(view);
     session.EndFinish();
     // Only a device session's recording is shown again: closing a reviewed file must not bring
     // back the recording of an earlier download.
-    if (!deviceSession || fileName.empty() || session.GetLastSavedPath().empty())
+    if (!deviceSession)
         return;
-    std::error_code ec;
-    std::filesystem::create_directories("Data", ec);
-    const std::filesystem::path saved = text::ToUtf8(session.GetLastSavedPath()) + ".spoR";
-    if (!std::filesystem::exists(saved, ec))
-        return;
-    if (OpenRecording(saved, recording::OpenMode::ReadOnly)) {
-        // The view now reviews that file: edited person data is written back to it.
-        slot.fileName = wxString::FromUTF8(std::filesystem::absolute(saved, ec).string());
-        RepaintView(view, true, true);
+    const std::vector<std::u16string> endLines = slot.link->TakeEndLines();
+    if (!session.GetLastSavedPath().empty()) {
+        std::error_code ec;
+        const std::filesystem::path saved = text::ToUtf8(session.GetLastSavedPath()) + ".spoR";
+        if (std::filesystem::exists(saved, ec) &&
+            OpenRecording(saved, recording::OpenMode::ReadOnly)) {
+            // The view now reviews that file: edited person data is written back to it.
+            slot.fileName = wxString::FromUTF8(std::filesystem::absolute(saved, ec).string());
+        }
     }
+    // What went wrong with the data stays in the view's status box until the view is reset.
+    if (!endLines.empty()) {
+        std::vector<wxString> shown;
+        for (const auto& line : endLines)
+            shown.push_back(ToWx(line));
+        slot.display->SetMessages(shown);
+    }
+    RepaintView(view, true, true);
 }
 
 void OxaluneFrm::CloseSlotSession(int view) {
@@ -196,6 +242,8 @@ void OxaluneFrm::CloseSlotSession(int view) {
     if (slot.link->Session().HasPort()) {
         // Stop command, port closed, what arrived parsed and saved, store emptied, view reset.
         slot.link->Session().ClosePort();
+        // A recording that could not be saved is kept until it is saved or given up.
+        slot.link->OfferToSaveAgain();
     } else if (slot.sessionState == kFileSession) {
         if (slot.headerModified) {
             slot.headerModified = false;

@@ -50,12 +50,7 @@ void OxaluneFrm::OnNewSession(wxCommandEvent&) {
     if (ShowModalDialog(dialog) != wxID_OK)
         return;
     if (!dialog.IsConnectionMode()) {
-        slot.fileName.clear();
-        const wxString path = dialog.GetFileName();
-        if (OpenRecording(std::filesystem::path(path.utf8_string()), recording::OpenMode::Review)) {
-            slot.fileName = path;
-            RepaintView(view, true, true);
-        }
+        ReviewRecording(dialog.GetFileName());
         return;
     }
     CopyPersonData(dialog.GetPerson(), slot.header);
@@ -63,13 +58,29 @@ void OxaluneFrm::OnNewSession(wxCommandEvent&) {
     ConnectDevice(view, dialog.GetComNumber(), dialog.GetBaudRate());
 }
 
-bool OxaluneFrm::OpenRecording(const std::filesystem::path& path, recording::OpenMode mode) {
+bool OxaluneFrm::ReviewRecording(const wxString& path, std::error_code* error) {
     const int view = m_selectedView;
     DeviceSlot& slot = m_slots[view];
     if (slot.sessionState != kNoSession)
         return false;
+    slot.fileName.clear();
+    if (!OpenRecording(std::filesystem::path(path.utf8_string()), recording::OpenMode::Review,
+                       error))
+        return false;
+    slot.fileName = path;
+    RepaintView(view, true, true);
+    return true;
+}
+
+bool OxaluneFrm::OpenRecording(const std::filesystem::path& path, recording::OpenMode mode,
+                               std::error_code* error) {
+    const int view = m_selectedView;
+    DeviceSlot& slot = m_slots[view];
+    if (slot.sessionState != kNoSession)
+        return false;
+    recording::OpenDetails details;
     const recording::OpenResult result =
-        recording::OpenRecording(path, mode, slot.header, *slot.store);
+        recording::OpenRecording(path, mode, slot.header, *slot.store, &details);
     switch (result) {
     case recording::OpenResult::Opened:
         break;
@@ -80,6 +91,8 @@ bool OxaluneFrm::OpenRecording(const std::filesystem::path& path, recording::Ope
         ShowMessage(ToWx(recording::OpenResultMessage(result)), "Message");
         return false;
     case recording::OpenResult::NotOpenable:
+        if (error)
+            *error = details.error;
         return false;
     }
     SetSessionState(view, kFileSession);

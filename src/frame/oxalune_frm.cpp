@@ -285,6 +285,8 @@ std::unique_ptr<wxMenu> OxaluneFrm::BuildPopupMenu() const {
     menu->Append(ID_MENU_LANGUAGE, WxText(10169));
     menu->Append(ID_MENU_CONVERTER, WxText(10174));
     menu->Enable(ID_MENU_CONVERTER, m_slots[m_selectedView].sessionState != kDeviceSession);
+    menu->Append(ID_MENU_EXPORT_EDF, WxText(11020));
+    menu->Enable(ID_MENU_EXPORT_EDF, m_slots[m_selectedView].sessionState == kFileSession);
     return menu;
 }
 
@@ -305,5 +307,7 @@ void OxaluneFrm::OnMenu(wxCommandEvent& event) {
         // Also reachable through a stale menu: never while a device is connected.
         if (m_slots[m_selectedView].sessionState != kDeviceSession)
             RunDataConverter();
+    } else if (event.GetId() == ID_MENU_EXPORT_EDF) {
+        ExportEdf();
     }
 }

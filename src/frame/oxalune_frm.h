@@ -7,10 +7,13 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <system_error>
 #include <wx/frame.h>
 
 class wxBitmapButton;
+class wxFileDialog;
 class wxDC;
 class wxMenu;
 class wxPanel;
@@ -50,6 +53,8 @@ public:
     };
     /// Ids of the pop-up menu's items.
     enum { ID_MENU_LANGUAGE = 1, ID_MENU_CONVERTER = 2 };
+    /// Id of the pop-up menu's "Export EDF+..." item.
+    enum { ID_MENU_EXPORT_EDF = 20 };
 
     OxaluneFrm(wxWindow* parent, wxWindowID id = 1, const wxString& title = "Oxalune",
                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
@@ -79,8 +84,14 @@ public:
     DeviceSlot& Slot(int view) { return m_slots[view]; }
     /// Loads the recording at path into the selected view, which must have no session: on
     /// success the view shows it as a file session with a one-hour window; a file that is not a
-    /// recording is reported to the user. The view's file name is left to the caller.
-    bool OpenRecording(const std::filesystem::path& path, recording::OpenMode mode);
+    /// recording is reported to the user. The view's file name is left to the caller. error,
+    /// when given, receives the system's reason when the file could not be opened at all.
+    bool OpenRecording(const std::filesystem::path& path, recording::OpenMode mode,
+                       std::error_code* error = nullptr);
+    /// Reviews the recording at path (UTF-8 path in a wxString) in the selected view, as New
+    /// Session's review does: opened for reading and writing, and on success the view's file
+    /// name, so that edited person data is written back to it.
+    bool ReviewRecording(const wxString& path, std::error_code* error = nullptr);
 
     // Painting.
     /// Redraws view's chart when redrawChart (traces and axes too when withData, else only
@@ -104,6 +115,16 @@ public:
     void FinishDeviceSession(int view);
     /// Closes the view's session: saves a device recording, writes back an edited header.
     void CloseSlotSession(int view);
+
+    // EDF+ export (frame_export.cpp).
+    /// The menu's "Export EDF+...": in a file session, a save dialog in the data folder, then
+    /// the selected view's recording with its artifact marks and the analysis parameters as an
+    /// EDF+ file; asks before replacing a file and shows why an export failed.
+    void ExportEdf();
+    /// Answers the export's save dialog instead of showing it (tests): the path, or empty for
+    /// Cancel. An empty chooser shows the dialog again.
+    using ExportChooser = std::function<wxString(wxFileDialog&)>;
+    static void SetExportChooser(ExportChooser chooser);
 
     // Reports (frame_print.cpp).
     /// The print button's command: print settings, then a preview or printing of the chosen

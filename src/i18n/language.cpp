@@ -1,5 +1,6 @@
 #include "i18n/language.h"
 
+#include "platform/layout.h"
 #include "settings/ini_file.h"
 #include "text/utf16.h"
 
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <utility>
 
 namespace i18n {
 
@@ -148,14 +150,25 @@ std::size_t ParseLanguage(std::u16string_view chars, TextTable& table) {
 }
 
 std::filesystem::path FindLanguageFile(const std::u16string& name) {
+    const platform::Layout& layout = platform::CurrentLayout();
     const std::filesystem::path given(text::ToUtf8(name));
-    if (CanOpen(given))
-        return given;
-    // A name with a folder part is taken relative to the program directory only.
-    if (name.find(u'/') != std::u16string::npos)
+    if (layout.portable) {
+        if (CanOpen(given))
+            return given;
+        // A name with a folder part is taken relative to the program directory only.
+        if (name.find(u'/') != std::u16string::npos)
+            return {};
+    } else if (given.is_absolute()) {
+        return CanOpen(given) ? given : std::filesystem::path();
+    } else if (name.empty()) {
         return {};
-    const std::filesystem::path inLocale = std::filesystem::path(kLocaleFolder) / given;
-    return CanOpen(inLocale) ? inLocale : std::filesystem::path();
+    }
+    for (const std::filesystem::path& folder : layout.languageFolders) {
+        const std::filesystem::path inFolder = folder / given;
+        if (CanOpen(inFolder))
+            return inFolder;
+    }
+    return {};
 }
 
 LanguageLoad LoadLanguageFile(const std::u16string& name) {
@@ -179,6 +192,17 @@ std::vector<std::u16string> ListLanguageFiles(const std::filesystem::path& folde
     std::error_code ec;
     if (std::filesystem::is_directory(folder, ec))
         ListInto(folder, u"", out);
+    return out;
+}
+
+std::vector<std::u16string> ListLanguageFiles(const std::vector<std::filesystem::path>& folders) {
+    std::vector<std::u16string> out;
+    for (const std::filesystem::path& folder : folders) {
+        for (std::u16string& name : ListLanguageFiles(folder)) {
+            if (std::find(out.begin(), out.end(), name) == out.end())
+                out.push_back(std::move(name));
+        }
+    }
     return out;
 }
 

@@ -13,8 +13,6 @@ class CIniFile;
 
 namespace i18n {
 
-/// Folder of the language files, relative to the working directory (the program directory).
-inline const char* const kLocaleFolder = "./Locale";
 /// Settings section and key of the chosen language file.
 inline const char16_t* const kLanguageSection = u"General";
 inline const char16_t* const kLanguageKey = u"language";
@@ -36,9 +34,11 @@ enum class LanguageLoad {
     CannotOpen, ///< the file could not be opened: the defaults stay
 };
 
-/// The file a language name refers to: the name as given (relative to the working directory)
-/// when it can be opened, else, for a bare file name, the file of that name in kLocaleFolder;
-/// empty when neither can be opened.
+/// The file a language name refers to, in the layout of the run (platform::CurrentLayout()).
+/// Portable: the name as given (relative to the working directory, the program directory) when
+/// it can be opened, else, for a bare file name, the file of that name in the language folder.
+/// Installed: an absolute name as given, else the name as listed below the first language
+/// folder that has it. Empty when no file can be opened.
 std::filesystem::path FindLanguageFile(const std::u16string& name);
 
 /// Makes CurrentTexts a copy of the defaults, then overlays the texts of the named file.
@@ -49,6 +49,10 @@ LanguageLoad LoadLanguageFile(const std::u16string& name);
 /// subfolders come before its own files, and names go in ascending order. Empty when the folder
 /// does not exist.
 std::vector<std::u16string> ListLanguageFiles(const std::filesystem::path& folder);
+
+/// The files of every folder as above, folder after folder; a name an earlier folder has
+/// already given is not listed again (that earlier file is the one loaded).
+std::vector<std::u16string> ListLanguageFiles(const std::vector<std::filesystem::path>& folders);
 
 /// What the localisation start-up needs from the window layer.
 struct LocalisationUi {

@@ -2,6 +2,7 @@
 
 #include "i18n/language.h"
 #include "i18n/wx_text.h"
+#include "platform/layout.h"
 #include "settings/ini_file.h"
 #include "ui/message_box.h"
 #include "ui/modal_dialog.h"
@@ -38,8 +39,12 @@ LngDialog::LngDialog(wxWindow* parent, wxWindowID id)
 }
 
 int LngDialog::FillList(const std::filesystem::path& folder) {
+    return FillList(std::vector<std::filesystem::path>{folder});
+}
+
+int LngDialog::FillList(const std::vector<std::filesystem::path>& folders) {
     m_list->Clear();
-    for (const std::u16string& name : i18n::ListLanguageFiles(folder))
+    for (const std::u16string& name : i18n::ListLanguageFiles(folders))
         m_list->Append(ToWx(name));
     if (m_list->GetCount() > 0)
         m_list->SetSelection(0);
@@ -83,7 +88,7 @@ bool LoadLanguage(const std::u16string& name) {
 
 int ChooseLanguage(wxWindow* parent) {
     LngDialog dialog(parent);
-    if (dialog.FillList(i18n::kLocaleFolder) == 0)
+    if (dialog.FillList(platform::CurrentLayout().languageFolders) == 0)
         return -1;
 
     CIniFile& settings = GetSettingsFile();

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <wx/dialog.h>
 
 class wxButton;
@@ -15,6 +16,9 @@ public:
     /// Fills the list with the "*.lng" files below folder (relative paths) and selects the
     /// first; returns the number of entries (0 when the folder is missing).
     int FillList(const std::filesystem::path& folder);
+    /// Fills the list with the "*.lng" files below each folder in turn, each name once, and
+    /// selects the first; returns the number of entries.
+    int FillList(const std::vector<std::filesystem::path>& folders);
     /// Selects the first entry whose text equals name exactly; an empty name changes nothing.
     void SelectLanguage(const std::u16string& name);
     /// The entry chosen with OK; empty until OK succeeded.

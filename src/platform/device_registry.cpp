@@ -64,21 +64,29 @@ std::string Hex2(int value) {
 SysfsDeviceRegistry::SysfsDeviceRegistry(const std::string& sysfsRoot) {
     const std::string usb = "SYSTEM\\CurrentControlSet\\Enum\\USB";
     AddKey(usb);
-    std::map<std::string, int32_t> firstTtyOfKey;
+    std::map<std::string, std::string> instanceOwner; // key -> USB device it belongs to
     for (const auto& port : ScanUsbSerialPorts(sysfsRoot)) {
         if (!port.hasIds)
             continue;
-        std::string instance = port.hasSerial ? port.serial : port.usbDeviceName;
-        std::replace(instance.begin(), instance.end(), ' ', '_');
         std::string device = "VID_" + Hex4(port.vendorId) + "&PID_" + Hex4(port.productId);
-        if (port.interfaceCount > 1) {
+        if (port.interfaceCount > 1)
             device += "&MI_" + Hex2(port.interfaceNumber);
-            instance += "_" + Hex2(port.interfaceNumber);
+        const auto parametersOf = [&](std::string instance) {
+            std::replace(instance.begin(), instance.end(), ' ', '_');
+            if (port.interfaceCount > 1)
+                instance += "_" + Hex2(port.interfaceNumber);
+            return usb + "\\" + device + "\\" + instance + "\\Device Parameters";
+        };
+        std::string parameters = parametersOf(port.hasSerial ? port.serial : port.usbDeviceName);
+        const auto owner = instanceOwner.find(Normalised(parameters));
+        if (owner != instanceOwner.end() && owner->second != port.usbDevice) {
+            // Another USB device carries the same serial number (cheap bridges often all say
+            // "0001"): this one is listed under its place in the device tree, as a device
+            // without a serial number is, so that no bridge goes missing.
+            parameters = parametersOf(port.usbDeviceName);
         }
-        const std::string parameters =
-            usb + "\\" + device + "\\" + instance + "\\Device Parameters";
         // Ports come by ascending number: an instance with several terminals names its first.
-        if (!firstTtyOfKey.emplace(Normalised(parameters), port.ttyNumber).second)
+        if (!instanceOwner.emplace(Normalised(parameters), port.usbDevice).second)
             continue;
         AddKey(parameters).values["portname"] = "COM" + std::to_string(port.ttyNumber + 1);
     }

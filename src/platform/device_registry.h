@@ -27,7 +27,8 @@ public:
 /// The registry as the device tree shows it, for the USB serial terminals:
 ///   SYSTEM\CurrentControlSet\Enum\USB\VID_vvvv&PID_pppp\INSTANCE\Device Parameters
 /// with the text value PortName = "COM<n+1>" for ttyUSBn. INSTANCE is the device's serial number
-/// with spaces turned to underscores (its device-tree name when it has none). A device with
+/// with spaces turned to underscores; it is the device-tree name (e.g. 1-2) for a device without
+/// one, and for a device whose serial number an earlier device already carries. A device with
 /// several interfaces lists each interface i with a terminal under
 ///   VID_vvvv&PID_pppp&MI_ii\INSTANCE_ii
 /// A snapshot taken at construction.

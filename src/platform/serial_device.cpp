@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -49,6 +50,41 @@ bool IsPseudoTerminal(int fd) {
 
 } // namespace
 
+std::vector<int> OtherProcessesHolding(const std::string& devicePath) {
+    std::vector<int> holders;
+    struct stat device {};
+    if (::stat(devicePath.c_str(), &device) != 0 || !S_ISCHR(device.st_mode))
+        return holders;
+    const int self = static_cast<int>(::getpid());
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return holders;
+    while (const dirent* process = ::readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(process->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0' || pid == self)
+            continue;
+        const std::string fdDir = std::string("/proc/") + process->d_name + "/fd";
+        DIR* fds = ::opendir(fdDir.c_str());
+        if (!fds)
+            continue; // gone, or another user's
+        while (const dirent* fd = ::readdir(fds)) {
+            if (fd->d_name[0] == '.')
+                continue;
+            struct stat open {};
+            const std::string link = fdDir + "/" + fd->d_name;
+            if (::stat(link.c_str(), &open) == 0 && S_ISCHR(open.st_mode) &&
+                open.st_rdev == device.st_rdev) {
+                holders.push_back(static_cast<int>(pid));
+                break;
+            }
+        }
+        ::closedir(fds);
+    }
+    ::closedir(proc);
+    return holders;
+}
+
 std::string ComDevicePath(int32_t com) {
     if (com < 1)
         return {};
@@ -70,6 +106,14 @@ bool SerialDevice::Open(const std::string& path) {
     // opener that asks for it, ourselves included.
     if (!::isatty(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
         ::close(fd);
+        return false;
+    }
+    // A holder that took no lock would read half of the bytes. A pseudo-terminal is always held
+    // by the program playing the device, so only real lines are checked.
+    if (!IsPseudoTerminal(fd) && !OtherProcessesHolding(path).empty()) {
+        ::ioctl(fd, TIOCNXCL);
+        ::close(fd);
+        errno = EBUSY;
         return false;
     }
     m_fd = fd;
@@ -106,8 +150,11 @@ bool MakeLineSettings(termios& tio, uint32_t baud, uint8_t byteSize, uint8_t par
     default:
         break;
     }
+    // With a parity check, bytes that fail it (or arrive with a framing error) are dropped
+    // (IGNPAR): without it the terminal would hand them on as 0x00, a byte the device never
+    // sent. The parser finds the next frame after a lost byte.
     if (parity != kParityNone)
-        tio.c_iflag |= INPCK;
+        tio.c_iflag |= INPCK | IGNPAR;
     if (stopBits != kOneStopBit)
         tio.c_cflag |= CSTOPB;
     tio.c_cc[VMIN] = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <termios.h>
+#include <vector>
 
 // The OS serial device under the serial port: a termios terminal opened read/write, exclusively,
 // non-blocking and raw. Parity and stop bits use the numbering of the port's callers.
@@ -24,6 +25,10 @@ constexpr uint8_t kTwoStopBits = 2;
 /// $OXALUNE_DEV_DIR when set and not empty, else /dev. Empty for com < 1.
 std::string ComDevicePath(int32_t com);
 
+/// Ids of the other processes that have the character device devicePath refers to open, as far as
+/// /proc shows them: all processes for a privileged user, otherwise the user's own.
+std::vector<int> OtherProcessesHolding(const std::string& devicePath);
+
 /// Changes tio into the raw line of ApplyLineSettings; false (tio unusable) for a rate, size,
 /// parity or stop-bit value out of range.
 bool MakeLineSettings(termios& tio, uint32_t baud, uint8_t byteSize, uint8_t parity,
@@ -39,12 +44,15 @@ public:
 
     /// Opens an existing terminal for reading and writing, exclusively (no other open of it
     /// succeeds until Close), non-blocking, without making it the controlling terminal.
-    /// False when it does not exist, is no terminal, is in use or cannot be opened.
+    /// False when it does not exist, is no terminal, is in use or cannot be opened. In use means
+    /// locked by another opener (exclusive mode or flock), or, for a terminal other than a
+    /// pseudo-terminal, held open by another process that OtherProcessesHolding can see.
     bool Open(const std::string& path);
 
     /// Makes the line raw (no echo, no translation, no software flow control, reads return at
     /// once) with baud (a standard rate), byteSize 5..8, parity 0..4 (input parity check exactly
-    /// when not none) and stop bits 0..2; other settings stay as the driver had them.
+    /// when not none, dropping bytes with parity or framing errors) and stop bits 0..2; other
+    /// settings stay as the driver had them.
     bool ApplyLineSettings(uint32_t baud, uint8_t byteSize, uint8_t parity, uint8_t stopBits);
 
     /// Discards what is queued in both directions.

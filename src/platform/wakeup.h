@@ -33,7 +33,8 @@ enum WaitFlags : int {
 };
 
 /// Blocks without time limit until the device or the wake-up is ready; the flags that hold, or
-/// -1 when the wait itself failed. Interrupted waits are resumed.
+/// -1 when the wait itself failed. Interrupted waits are resumed. A deviceFd of -1 waits for the
+/// wake-up only.
 int WaitForDeviceOrWakeup(int deviceFd, const Wakeup& wakeup);
 
 /// Blocks at most timeoutMs milliseconds (-1: no limit) until the wake-up is signalled; true

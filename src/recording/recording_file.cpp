@@ -2,14 +2,14 @@
 
 #include "i18n/texts.h"
 #include "platform/file_sync.h"
+#include "platform/safe_write.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <climits>
 #include <ctime>
-#include <functional>
 #include <sys/types.h>
-#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -225,73 +225,118 @@ fs::path WithSuffix(const std::string& base, const char* extension) {
     return fs::path(base + extension);
 }
 
-std::string TimeSuffix() {
-    const std::time_t now = std::time(nullptr);
+const char kNewAt[] = "_new_at_";
+
+/// "_YYYYMMDDhhmmss" of t in local time.
+std::string TimeSuffix(std::time_t t) {
     std::tm tm{};
-    localtime_r(&now, &tm);
+    localtime_r(&t, &tm);
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "_%04d%02d%02d%02d%02d%02d", tm.tm_year + 1900,
                   tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
     return buffer;
 }
 
-// Writes bytes to a new file; a file that could not be written completely is removed.
-bool WriteNewFile(const fs::path& path, const std::function<bool(std::FILE*)>& write) {
-    UniqueFile file = OpenFile(path, "wbx");
-    if (!file)
-        return false;
-    bool ok = write(file.get());
-    ok = platform::SyncFile(file.get()) && ok;
-    ok = std::fclose(file.release()) == 0 && ok;
-    if (!ok) {
-        std::error_code ec;
-        fs::remove(path, ec);
+/// Bytes the suffix rule adds at most: "_new_at_" and "_YYYYMMDDhhmmss", and ".spoR".
+constexpr std::size_t kSuffixBytes = sizeof kNewAt - 1 + 15 + 5;
+
+/// The .spoR bytes: the header, then two bytes (pulse, SpO2) per sample.
+std::string RecordingBytes(const CSampleStore& store, const RecordingHeader& header,
+                           std::uint32_t n) {
+    const auto head = header.Encode();
+    std::string bytes(head.begin(), head.end());
+    bytes.reserve(bytes.size() + 2 * static_cast<std::size_t>(n));
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const Sample* s = store.GetItem(i);
+        bytes += static_cast<char>(s->pulse);
+        bytes += static_cast<char>(s->spo2);
     }
-    return ok;
+    return bytes;
 }
 
 } // namespace
 
-fs::path SaveRecording(const CSampleStore& store, RecordingHeader& header, const fs::path& fileName,
-                       const fs::path& dataDir) {
+SaveResult SaveRecording(const CSampleStore& store, RecordingHeader& header,
+                         const fs::path& fileName, const fs::path& dataDir) {
+    SaveResult result;
     if (store.GetCount() == 0 || fileName.empty())
-        return {};
+        return result;
     const std::uint32_t n = std::min(store.GetCount(), store.GetCapacity());
 
     std::error_code ec;
     fs::create_directories(dataDir, ec);
-    if (!fs::is_directory(dataDir, ec))
-        return {};
-
-    // Joined as text: a file name that starts with a separator still lands inside dataDir.
-    std::string name = dataDir.string() + "/" + fileName.string();
-    std::string previous;
-    while (Exists(WithSuffix(name, ".spoR")) || Exists(WithSuffix(name, ".csv"))) {
-        const std::size_t at = name.find("_new_at_");
-        if (at != std::string::npos && at != 0)
-            name.erase(at);
-        name += "_new_at_" + TimeSuffix();
-        // Within the same second the same name comes back; wait for the clock to move on.
-        if (name == previous)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        previous = name;
+    if (!fs::is_directory(dataDir, ec)) {
+        result.error = platform::DescribeError(dataDir, ec ? ec.value() : ENOTDIR);
+        return result;
     }
 
     header.size = static_cast<std::int32_t>(RecordingHeader::kSize);
     header.sampleCount = static_cast<std::int32_t>(n);
     header.startTime = store.GetStartTimeText().substr(0, RecordingHeader::kShortTextChars);
-    const bool wroteRecording = WriteNewFile(WithSuffix(name, ".spoR"), [&](std::FILE* f) {
-        const auto bytes = header.Encode();
-        return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() &&
-               store.WriteSamples(f, kSize);
-    });
+    const std::string recording = RecordingBytes(store, header, n);
     const std::string csv = MakeCsvText(store);
-    const bool wroteCsv = WriteNewFile(WithSuffix(name, ".csv"), [&](std::FILE* f) {
-        return std::fwrite(csv.data(), 1, csv.size(), f) == csv.size();
-    });
-    if (!wroteRecording && !wroteCsv)
-        return {};
-    return fs::path(name);
+
+    // Joined as text: a file name that starts with a separator still lands inside dataDir.
+    const std::string given = dataDir.string() + "/" + fileName.string();
+    std::string base = given;
+    const std::size_t at = base.find(kNewAt);
+    if (at != std::string::npos && at != 0)
+        base.erase(at);
+    // A taken name gets the time suffix; when that name is taken too (several recordings in
+    // one second), the suffix moves on to the next second instead of waiting for the clock.
+    std::time_t suffixTime = std::time(nullptr);
+    std::string name = given;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        if (attempt > 0 || Exists(WithSuffix(name, ".spoR")) || Exists(WithSuffix(name, ".csv"))) {
+            do {
+                name = base + kNewAt + TimeSuffix(suffixTime++);
+            } while (Exists(WithSuffix(name, ".spoR")) || Exists(WithSuffix(name, ".csv")));
+        }
+        // A save never replaces a file: a name taken meanwhile moves on to the next one.
+        const platform::WriteResult spoR = platform::WriteFileSafely(
+            WithSuffix(name, ".spoR"), recording, platform::ReplaceMode::NoReplace);
+        if (!spoR) {
+            if (spoR.errorNumber == EEXIST)
+                continue;
+            result.error = spoR.error;
+            return result;
+        }
+        const platform::WriteResult text = platform::WriteFileSafely(
+            WithSuffix(name, ".csv"), csv, platform::ReplaceMode::NoReplace);
+        if (!text) {
+            // A recording is saved with its .csv or not at all, so that saving again finds
+            // its name free.
+            fs::remove(WithSuffix(name, ".spoR"), ec);
+            if (text.errorNumber == EEXIST)
+                continue;
+            result.error = text.error;
+            return result;
+        }
+        result.path = fs::path(name);
+        return result;
+    }
+    result.error = platform::DescribeError(given, EEXIST);
+    return result;
+}
+
+bool RecordingNameFits(const fs::path& fileName, const fs::path& dataDir) {
+    // The limits of the folder the files go to, or of the folder it will be made in.
+    fs::path folder = dataDir.empty() ? fs::path(".") : dataDir;
+    std::error_code ec;
+    while (!fs::is_directory(folder, ec) && folder.has_relative_path() && folder != ".")
+        folder = folder.has_parent_path() ? folder.parent_path() : fs::path(".");
+    long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (nameMax <= 0)
+        nameMax = NAME_MAX;
+    long pathMax = ::pathconf(folder.c_str(), _PC_PATH_MAX);
+    if (pathMax <= 0)
+        pathMax = PATH_MAX;
+    const std::string name = fileName.string();
+    const std::size_t longestName = name.size() + kSuffixBytes;
+    const std::size_t longestPath = fs::absolute(dataDir, ec).string().size() + 1 + longestName;
+    return name.find('/') == std::string::npos &&
+           longestName <= static_cast<std::size_t>(nameMax) &&
+           longestPath < static_cast<std::size_t>(pathMax);
 }
 
 bool WriteBackHeader(const fs::path& path, const RecordingHeader& header, std::error_code* error) {

@@ -67,14 +67,26 @@ OpenResult OpenRecording(const std::filesystem::path& path, OpenMode mode, Recor
 /// The message the program shows for a failed open; empty for Opened and NotOpenable.
 std::u16string OpenResultMessage(OpenResult result);
 
+/// What SaveRecording did.
+struct SaveResult {
+    std::filesystem::path path; ///< the files written, without extension; empty when not saved
+    std::string error;          ///< why the save failed: "path: reason"; empty unless it failed
+    bool Saved() const { return !path.empty(); }
+};
+
 /// Writes store and header as name.spoR (664-byte header, two-byte samples) and name.csv in
-/// dataDir (created when missing), name being fileName with the "_new_at_" suffix rule applied
-/// against existing files. Fills the header's sample count and start time. Returns the path
-/// without extension, or empty when nothing was written (empty store or name, or no file could
-/// be created). A file that fails half-way is removed.
-std::filesystem::path SaveRecording(const CSampleStore& store, RecordingHeader& header,
-                                    const std::filesystem::path& fileName,
-                                    const std::filesystem::path& dataDir = "Data");
+/// dataDir (the program's is platform::DataFolder(); created when missing), name being fileName
+/// with the "_new_at_" suffix rule applied against existing files; an existing file is never
+/// replaced. Both files make a save: when the .csv cannot be written the .spoR is removed again.
+/// Fills the header's sample count and start time. An empty store or name saves nothing and is no
+/// failure.
+SaveResult SaveRecording(const CSampleStore& store, RecordingHeader& header,
+                         const std::filesystem::path& fileName,
+                         const std::filesystem::path& dataDir);
+
+/// True when every name SaveRecording can give fileName (the suffix rule included) fits the
+/// file system of dataDir (or of its nearest existing parent folder).
+bool RecordingNameFits(const std::filesystem::path& fileName, const std::filesystem::path& dataDir);
 
 /// The CSV text of the store's samples: a "SPO2","PULSE" line, then one line per sample.
 std::string MakeCsvText(const CSampleStore& store);

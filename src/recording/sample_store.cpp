@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <new>
 #include <sys/types.h>
@@ -27,7 +28,7 @@ bool IsFrameWellFormed(const std::uint8_t* f) {
 
 } // namespace
 
-CSampleStore::CSampleStore() : m_creationTime(std::time(nullptr)), m_buffer(kDefaultCapacity) {}
+CSampleStore::CSampleStore() : m_buffer(kDefaultCapacity) {}
 
 CSampleStore::FeedResult CSampleStore::FeedFrame(const std::uint8_t* frame) {
     m_lastFrameWellFormed = IsFrameWellFormed(frame);
@@ -37,6 +38,7 @@ CSampleStore::FeedResult CSampleStore::FeedFrame(const std::uint8_t* frame) {
         if (m_count > 0)
             return RecordingEnded;
         m_headerReceived = true;
+        m_referenceTime = std::time(nullptr);
         m_headerHour = frame[1] & 0x7F;
         m_headerMinute = frame[2];
         return RecordingStarted;
@@ -95,6 +97,7 @@ bool CSampleStore::IsSampleValid(int index) const {
 void CSampleStore::Clear() {
     m_count = 0;
     m_headerReceived = false;
+    m_referenceTime.reset();
     m_desatEvents.clear();
     m_pulseEvents.clear();
     m_rawSpO2.clear();
@@ -183,20 +186,43 @@ bool CSampleStore::WriteSamples(std::FILE* file, long offset) const {
 }
 
 std::u16string CSampleStore::GetStartTimeText() const {
-    std::time_t start = m_creationTime - static_cast<std::time_t>(std::min(m_count, m_capacity));
+    const std::time_t reference = m_referenceTime ? *m_referenceTime : std::time(nullptr);
+    const std::time_t estimate =
+        reference - static_cast<std::time_t>(std::min(m_count, m_capacity));
     std::tm tm{};
-    localtime_r(&start, &tm);
-    if (m_headerReceived) {
-        tm.tm_hour = m_headerHour;
-        tm.tm_min = m_headerMinute;
-        tm.tm_sec = 0;
-        // A device hour or minute out of range (up to 127) carries into the next units, so
-        // that the text keeps its fixed layout.
-        if (m_headerHour > 23 || m_headerMinute > 59) {
-            tm.tm_isdst = -1;
-            const std::time_t t = std::mktime(&tm);
-            localtime_r(&t, &tm);
+    localtime_r(&estimate, &tm);
+    // An hour or minute out of range is no time of day: the estimate stands.
+    if (m_headerReceived && m_headerHour <= 23 && m_headerMinute <= 59) {
+        // The header's time of day on the estimate's day, the day before or the day after,
+        // whichever lies nearest; that is within 12 hours (a day that is cut short or
+        // lengthened by a clock change leaves it within 13).
+        std::tm best{};
+        long long bestDistance = -1;
+        for (const int day : {-1, 0, 1}) {
+            std::tm candidate = tm;
+            candidate.tm_mday += day;
+            candidate.tm_hour = m_headerHour;
+            candidate.tm_min = m_headerMinute;
+            candidate.tm_sec = 0;
+            candidate.tm_isdst = -1;
+            std::tm normalised = candidate;
+            const std::time_t t = std::mktime(&normalised);
+            if (t == static_cast<std::time_t>(-1))
+                continue;
+            const long long distance = std::llabs(static_cast<long long>(t) - estimate);
+            // On a tie the earlier moment wins: a recording starts before it is downloaded.
+            if (bestDistance < 0 || distance < bestDistance) {
+                bestDistance = distance;
+                // The calendar day comes from mktime; the time of day stays the header's even
+                // when a clock change skips it.
+                best = normalised;
+                best.tm_hour = m_headerHour;
+                best.tm_min = m_headerMinute;
+                best.tm_sec = 0;
+            }
         }
+        if (bestDistance >= 0)
+            tm = best;
     }
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%02d/%02d/%02d %02d:%02d:%02d", tm.tm_mon + 1, tm.tm_mday,

@@ -59,7 +59,7 @@ public:
         SizeFrame = 4,        ///< a size frame (first byte 0x80..0x8F); nothing changed
     };
 
-    /// Empty store of kDefaultCapacity samples, created now.
+    /// Empty store of kDefaultCapacity samples without a reference time.
     CSampleStore();
 
     /// Checks and takes one three-byte device frame.
@@ -98,8 +98,8 @@ public:
     /// Both values of sample index are valid.
     bool IsSampleValid(int index) const;
 
-    /// Empties samples, header state, all derived data and excluded segments; keeps the
-    /// capacity, the creation time and the criteria level.
+    /// Empties samples, header state, the reference time, all derived data and excluded
+    /// segments; keeps the capacity and the criteria level.
     void Clear();
 
     /// Outcome of LoadSamples.
@@ -119,12 +119,16 @@ public:
     /// store or a failed write.
     bool WriteSamples(std::FILE* file, long offset) const;
 
-    /// Wall-clock time at which the store was made, seconds since 1970.
-    std::time_t GetCreationTime() const { return m_creationTime; }
-    /// Replaces the creation time (the recording start is measured back from it).
-    void SetCreationTime(std::time_t t) { m_creationTime = t; }
-    /// Creation time minus the count, or the received header's hour and minute with seconds 0,
-    /// in local time as "%m/%d/%y %H:%M:%S" whatever the locale.
+    /// The moment the recording is measured back from (seconds since 1970): when its header
+    /// frame was taken, or when the device session connected; none after construction and
+    /// Clear.
+    std::optional<std::time_t> GetReferenceTime() const { return m_referenceTime; }
+    void SetReferenceTime(std::time_t t) { m_referenceTime = t; }
+    /// Start of the recording in local time as "%m/%d/%y %H:%M:%S" whatever the locale. The
+    /// estimate is the reference time (now when there is none) minus the count. With a header
+    /// whose hour and minute are a time of day, the start is the moment with that hour and
+    /// minute (seconds 0) nearest to the estimate, on its day or the day before or after;
+    /// otherwise the estimate.
     std::u16string GetStartTimeText() const;
     /// A header frame started the current recording.
     bool HasHeader() const { return m_headerReceived; }
@@ -206,7 +210,7 @@ private:
     std::uint8_t m_currentPulse = 0;
     std::uint8_t m_currentSpO2 = 0;
     bool m_lastFrameWellFormed = false;
-    std::time_t m_creationTime = 0;
+    std::optional<std::time_t> m_referenceTime;
     std::vector<Sample> m_buffer;
     std::uint32_t m_capacity = kDefaultCapacity;
     std::uint32_t m_count = 0;

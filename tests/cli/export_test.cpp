@@ -21,7 +21,7 @@ namespace {
 fs::path MakeHour(const TempDir& dir) {
     const CSampleStore store = testfiles::TwelveEventHour();
     RecordingHeader header = testfiles::ExamplePerson();
-    const fs::path base = recording::SaveRecording(store, header, "hour", dir / "Data");
+    const fs::path base = recording::SaveRecording(store, header, "hour", dir / "Data").path;
     return base.string() + ".spoR";
 }
 

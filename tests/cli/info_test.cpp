@@ -54,7 +54,7 @@ RunResult RunCli(const std::vector<std::string>& args) {
 fs::path MakeHour(const TempDir& dir) {
     CSampleStore store = testfiles::TwelveEventHour();
     RecordingHeader header = testfiles::ExamplePerson();
-    const fs::path base = recording::SaveRecording(store, header, "hour", dir / "Data");
+    const fs::path base = recording::SaveRecording(store, header, "hour", dir / "Data").path;
     return base.string() + ".spoR";
 }
 

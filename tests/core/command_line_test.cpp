@@ -7,6 +7,7 @@ namespace {
 
 void Parse(std::vector<const char*> args) {
     app::CommandLineOptions().clear();
+    app::CommandLineFile().clear();
     args.insert(args.begin(), "oxalune");
     app::ParseCommandLine(static_cast<int>(args.size()), args.data());
 }
@@ -38,4 +39,36 @@ TEST(CommandLine, TakesOnlyDoubleDashKeyValueArguments) {
     }
     Parse({"--a=1"});
     EXPECT_EQ(app::GetOption(u"a"), u"1");
+}
+
+TEST(CommandLine, FirstPlainArgumentIsTheRecordingToOpen) {
+    Parse({"--sizelimit=none", "night.spoR", "other.spoR"});
+    EXPECT_EQ(app::CommandLineFile(), "night.spoR");
+    EXPECT_FALSE(app::IsSizeLimited());
+    Parse({"-x", "--", "/data/a b.spo"});
+    EXPECT_EQ(app::CommandLineFile(), "/data/a b.spo");
+    Parse({"--sizelimit=none", ""});
+    EXPECT_EQ(app::CommandLineFile(), "");
+}
+
+TEST(CommandLine, HelpAndVersionAreFoundAnywhere) {
+    struct Case {
+        std::vector<const char*> args;
+        app::InfoRequest request;
+    };
+    const Case cases[] = {
+        {{}, app::InfoRequest::None},
+        {{"night.spoR", "--sizelimit=none"}, app::InfoRequest::None},
+        {{"--version"}, app::InfoRequest::Version},
+        {{"night.spoR", "--help"}, app::InfoRequest::Help},
+        {{"-h", "--version"}, app::InfoRequest::Help},
+        {{"--version=1", "-help", "--Help"}, app::InfoRequest::None},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv{"oxalune"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(app::FindInfoRequest(static_cast<int>(argv.size()), argv.data()), c.request)
+            << argv.size();
+    }
+    EXPECT_EQ(app::VersionText(), "oxalune 0.981\n");
 }

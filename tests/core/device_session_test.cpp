@@ -1,8 +1,11 @@
 #include "device/device_session.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <thread>
 
 #include "../support/fake_sysfs.h"
 #include "../support/pty_device.h"
@@ -21,7 +24,7 @@ using Lines = std::vector<std::u16string>;
 /// Records what the session asks of its owner.
 class FakeHost : public device::DeviceSessionHost {
 public:
-    explicit FakeHost(CSampleStore& store) : m_store(store) {}
+    FakeHost() = default;
 
     void QueueParse() override { ++parsesQueued; }
     void StartTimer(DeviceTimer timer) override {
@@ -36,14 +39,23 @@ public:
         if (clearMessages)
             lines.clear();
     }
-    std::u16string SaveRecording() override {
-        if (m_store.GetCount() == 0)
+    device::SaveOutcome SaveRecording(const CSampleStore& store) override {
+        if (store.GetCount() == 0)
             return {};
+        if (session) {
+            // The receive thread must never wait for a save.
+            const bool free = session->Lock().try_lock();
+            if (free)
+                session->Lock().unlock();
+            savedWithLockFree = savedWithLockFree && free;
+        }
+        if (failSaves)
+            return {{}, u"Data/rec.spoR: No space left on device"};
         std::vector<Sample> samples;
-        for (uint32_t i = 0; i < m_store.GetCount(); ++i)
-            samples.push_back(*m_store.GetItem(i));
+        for (uint32_t i = 0; i < store.GetCount(); ++i)
+            samples.push_back(*store.GetItem(i));
         saved.push_back(samples);
-        return u"Data/rec" + std::u16string(saved.size(), u'+');
+        return {u"Data/rec" + std::u16string(saved.size(), u'+'), {}};
     }
 
     int parsesQueued = 0;
@@ -52,9 +64,9 @@ public:
     Lines lines;
     std::vector<bool> resets;
     std::vector<std::vector<Sample>> saved;
-
-private:
-    CSampleStore& m_store;
+    bool failSaves = false;
+    DeviceSession* session = nullptr;
+    bool savedWithLockFree = true;
 };
 
 /// A session connected to a pseudo-terminal at COM 1.
@@ -63,6 +75,7 @@ protected:
     void SetUp() override {
         ::setenv("OXALUNE_DEV_DIR", m_dir.Path().c_str(), 1);
         m_pty = std::make_unique<PtyDevice>(m_dir.Path(), 0);
+        host.session = &session;
         ASSERT_EQ(session.Connect(1, 19200), 1);
     }
     void TearDown() override { ::unsetenv("OXALUNE_DEV_DIR"); }
@@ -88,7 +101,7 @@ protected:
     TempDir m_dir;
     std::unique_ptr<PtyDevice> m_pty;
     CSampleStore store;
-    FakeHost host{store};
+    FakeHost host;
     DeviceSession session{0, store, host};
 };
 
@@ -99,6 +112,8 @@ TEST_F(ConnectedSession, ConnectShowsWaitingAndStartsRequesting) {
     EXPECT_TRUE(session.IsAwaitingFirstFrame());
     EXPECT_TRUE(host.running[DeviceTimer::kRequest]);
     EXPECT_EQ(host.lines, (Lines{u"Device connected : ", u"waiting for data ..."}));
+    ASSERT_TRUE(store.GetReferenceTime()) << "a recording without header is dated from now";
+    EXPECT_LE(*store.GetReferenceTime(), std::time(nullptr));
     EXPECT_EQ(session.Connect(1, 19200), 0) << "a port is already open";
 
     // No frame yet: every tick asks again; the first frame taken ends that.
@@ -123,9 +138,28 @@ TEST_F(ConnectedSession, ParsesHeaderAndDataFrames) {
     EXPECT_EQ(store.GetItem(1)->spo2, 98);
     EXPECT_EQ(host.lines, (Lines{u"Receiving data", u"Please wait ", u""}));
     EXPECT_TRUE(host.running[DeviceTimer::kProgress]);
-    EXPECT_EQ(host.starts[DeviceTimer::kDataTimeout], 2) << "restarted for every sample";
+    EXPECT_TRUE(host.running[DeviceTimer::kDataTimeout]);
     EXPECT_EQ(session.GetReceiveFill(), 0);
     EXPECT_GT(host.parsesQueued, 0);
+}
+
+TEST_F(ConnectedSession, AnyFrameAndAHangUpArmTheDataTimeout) {
+    // A header, or a size frame, and then nothing: the session still ends by the timeout.
+    const Bytes openings[] = {kHeader1030, {0x80, 0x82, 0x68}};
+    for (const Bytes& opening : openings) {
+        host.running.clear();
+        Feed(opening);
+        EXPECT_TRUE(host.running[DeviceTimer::kDataTimeout]) << int(opening[0]);
+        session.ClosePort();
+        ASSERT_EQ(session.Connect(1, 19200), 1);
+    }
+    // Unplugged while still requesting: no frame ever came, the hang-up ends the session.
+    host.running.clear();
+    session.TakeBytes(nullptr, -1);
+    EXPECT_FALSE(host.running[DeviceTimer::kDataTimeout]) << "timers start on the owner's thread";
+    EXPECT_FALSE(session.Parse());
+    EXPECT_TRUE(host.running[DeviceTimer::kDataTimeout]);
+    EXPECT_TRUE(session.HasPortFailed());
 }
 
 TEST_F(ConnectedSession, FindsFramesAgainAfterNoiseAndSplits) {
@@ -192,27 +226,61 @@ TEST_F(ConnectedSession, HeaderAfterSamplesSavesAndStartsOver) {
     EXPECT_EQ(store.GetCount(), 1u);
 }
 
-TEST_F(ConnectedSession, ExcessBytesAreDroppedAndClosingStopsAccepting) {
-    const Bytes junk(DeviceSession::kReceiveCapacity + 100, 0x00);
-    for (size_t i = 0; i < junk.size(); i += 32)
-        session.TakeBytes(junk.data() + i,
-                          static_cast<int32_t>(std::min<size_t>(32, junk.size() - i)));
-    EXPECT_EQ(session.GetReceiveFill(), DeviceSession::kReceiveCapacity);
+TEST_F(ConnectedSession, NoByteIsDroppedAndClosingStopsAccepting) {
+    // Far more than the old fixed buffer held, taken while nobody parses.
+    Bytes stream = kHeader1030;
+    for (int i = 0; i < 8000; ++i)
+        stream = Cat({stream, Data(40 + i % 200, 70 + i % 31)});
+    for (size_t i = 0; i < stream.size(); i += 32)
+        session.TakeBytes(stream.data() + i,
+                          static_cast<int32_t>(std::min<size_t>(32, stream.size() - i)));
+    EXPECT_EQ(session.GetReceiveFill(), static_cast<int32_t>(stream.size()));
+    EXPECT_EQ(host.parsesQueued, 1) << "one parse is asked for until it has run";
     session.Parse();
-    EXPECT_EQ(session.GetReceiveFill(), 2) << "two bytes may still start a frame";
-    session.TakeBytes(nullptr, -1);
-    EXPECT_EQ(session.GetReceiveFill(), 2);
+    ASSERT_EQ(store.GetCount(), 8000u);
+    EXPECT_EQ(store.GetItem(7999)->pulse, 40 + 7999 % 200);
 
     session.BeginFinish();
     session.TakeBytes(kHeader1030.data(), 3);
-    EXPECT_EQ(session.GetReceiveFill(), 2) << "not accepting while finishing";
+    EXPECT_EQ(session.GetReceiveFill(), 0) << "not accepting while finishing";
     for (const auto timer :
          {DeviceTimer::kRequest, DeviceTimer::kProgress, DeviceTimer::kDataTimeout})
         EXPECT_FALSE(host.running[timer]);
     EXPECT_TRUE(host.lines.empty());
     session.EndFinish();
     session.TakeBytes(kHeader1030.data(), 3);
-    EXPECT_EQ(session.GetReceiveFill(), 5);
+    EXPECT_EQ(session.GetReceiveFill(), 3);
+}
+
+TEST_F(ConnectedSession, AtItsLimitTheReceiveThreadStopsReadingUntilTheParserCatchesUp) {
+    constexpr size_t kLimit = 96;
+    session.SetReceiveLimitForTest(kLimit);
+    Bytes stream = kHeader1030;
+    for (int i = 0; i < 1000; ++i)
+        stream = Cat({stream, Data(40 + i % 200, 70 + i % 31)});
+    // The request is written by the receive thread: past it, the thread has purged the line.
+    session.OnRequestTimer();
+    ASSERT_EQ(m_pty->Receive(2), (Bytes{0xF5, 0xF5}));
+    ASSERT_TRUE(m_pty->Send(stream));
+    const auto within = [](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        return done();
+    };
+    // The thread reads up to the limit and leaves the rest to the kernel.
+    ASSERT_TRUE(within([&] { return session.GetReceiveFill() >= static_cast<int32_t>(kLimit); }));
+    EXPECT_FALSE(session.HasRoom());
+    EXPECT_LE(session.GetReceiveFill(), static_cast<int32_t>(kLimit + CSerialPort::kChunkSize));
+    // Each parse makes room and wakes the thread; nothing is lost on the way.
+    ASSERT_TRUE(within([&] {
+        session.Parse();
+        return store.GetCount() == 1000;
+    }));
+    for (uint32_t i = 0; i < 1000; ++i) {
+        ASSERT_EQ(store.GetItem(i)->pulse, 40 + i % 200) << i;
+        ASSERT_EQ(store.GetItem(i)->spo2, 70 + i % 31) << i;
+    }
 }
 
 TEST_F(ConnectedSession, CloseSendsStopSavesAndEmptiesTheStore) {
@@ -238,29 +306,67 @@ TEST_F(ConnectedSession, CloseParsesWhatWasTakenButNotYetParsed) {
     EXPECT_EQ(host.saved[0].size(), 3u);
 }
 
-TEST_F(ConnectedSession, FullStoreRefusesFurtherSamplesAndKeepsTheRest) {
+TEST_F(ConnectedSession, FullStoreEndsTheSessionAndSaysSo) {
     Feed(kHeader1030);
     const uint32_t capacity = store.GetCapacity();
     Bytes block;
     for (int i = 0; i < 1000; ++i)
         block = Cat({block, Data(60, 90)});
-    for (uint32_t sent = 0; sent < capacity + 500; sent += 1000)
-        Feed(block);
+    bool finish = false;
+    for (uint32_t sent = 0; sent < capacity && !finish; sent += 1000)
+        finish = Feed(block);
     EXPECT_EQ(store.GetCount(), capacity);
-    const int timeouts = host.starts[DeviceTimer::kDataTimeout];
-    Feed(block);
-    EXPECT_EQ(host.starts[DeviceTimer::kDataTimeout], timeouts)
-        << "refused samples do not keep the session alive";
+    EXPECT_TRUE(finish) << "the device still sends: the session ends now, not by the timeout";
+    EXPECT_TRUE(session.IsStoreFull());
+    EXPECT_EQ(session.GetNotices(),
+              (Lines{u"Store full: 87382 samples kept, the rest not taken."}));
     session.ClosePort();
     ASSERT_EQ(host.saved.size(), 1u);
     EXPECT_EQ(host.saved[0].size(), capacity);
+}
+
+TEST_F(ConnectedSession, FewerSamplesThanAnnouncedAreSavedAndTold) {
+    Feed(Cat({{0x80, 0x82, 0x68}, kHeader1030})); // 360 bytes: 120 samples
+    for (int i = 0; i < 50; ++i)
+        Feed(Data(70, 97));
+    session.ClosePort();
+    ASSERT_EQ(host.saved.size(), 1u);
+    EXPECT_EQ(host.saved[0].size(), 50u);
+    EXPECT_EQ(session.GetNotices(), (Lines{u"Received 50 of 120 announced samples."}));
+    ASSERT_EQ(session.Connect(1, 19200), 1);
+    EXPECT_TRUE(session.GetNotices().empty());
+}
+
+TEST_F(ConnectedSession, FailedSavesKeepTheSamplesUntilASaveSucceeds) {
+    host.failSaves = true;
+    // One recording ends at the next header while the session goes on; the other at the close.
+    Feed(Cat({kHeader1030, Data(70, 97), Data(71, 96), kHeader1030, kHeader1030, Data(72, 95)}));
+    EXPECT_EQ(store.GetCount(), 1u) << "the next recording goes on";
+    session.ClosePort();
+    EXPECT_EQ(store.GetCount(), 0u);
+    ASSERT_EQ(session.GetUnsaved().size(), 2u);
+    EXPECT_EQ(session.GetUnsaved()[0].store->GetCount(), 2u);
+    EXPECT_EQ(session.GetUnsaved()[1].store->GetCount(), 1u);
+    EXPECT_EQ(session.GetUnsaved()[0].error, u"Data/rec.spoR: No space left on device");
+    EXPECT_TRUE(session.GetLastSavedPath().empty());
+
+    EXPECT_FALSE(session.SaveUnsavedAgain());
+    EXPECT_EQ(session.GetUnsaved().size(), 2u);
+    host.failSaves = false;
+    EXPECT_TRUE(session.SaveUnsavedAgain());
+    EXPECT_TRUE(session.GetUnsaved().empty());
+    ASSERT_EQ(host.saved.size(), 2u);
+    EXPECT_EQ(host.saved[0][1].pulse, 71);
+    EXPECT_EQ(host.saved[1][0].pulse, 72);
+    EXPECT_EQ(session.GetLastSavedPath(), u"Data/rec++");
+    EXPECT_TRUE(host.savedWithLockFree);
 }
 
 TEST(DeviceSessionConnect, MissingPortIsReported) {
     TempDir dir;
     ::setenv("OXALUNE_DEV_DIR", dir.Path().c_str(), 1);
     CSampleStore store;
-    FakeHost host(store);
+    FakeHost host;
     DeviceSession session(0, store, host);
     EXPECT_EQ(session.Connect(7, 19200), -1);
     EXPECT_FALSE(session.HasPort());

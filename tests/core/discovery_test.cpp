@@ -66,6 +66,23 @@ TEST(DiscoveryOnDeviceTree, SerialNumberWithSpaceAndCompositeBridge) {
     EXPECT_EQ(device::LookupPortBySerial(registry, kVid, kPid, "AB12"), -1);
 }
 
+TEST(DiscoveryOnDeviceTree, BridgesSharingASerialNumberOrWithoutOneAreAllOffered) {
+    TempDir dir;
+    FakeSysfs sysfs(dir.Path());
+    sysfs.AddPort(0, "1-1", kVid, kPid, "0001");
+    sysfs.AddPort(1, "1-2", kVid, kPid, "0001");
+    sysfs.AddPort(2, "1-3", kVid, kPid, "", "cp210x", 0, 1, false);
+    std::vector<int32_t> probed;
+    EXPECT_EQ(Search(sysfs, &probed), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(probed, (std::vector<int32_t>{1, 2, 3})) << "the walk's ports are checked";
+
+    // A single bridge without a serial number is found too.
+    TempDir single;
+    FakeSysfs alone(single.Path());
+    alone.AddPort(4, "2-1", kVid, kPid, "", "cp210x", 0, 1, false);
+    EXPECT_EQ(Search(alone), (std::vector<int32_t>{5}));
+}
+
 TEST(DiscoveryOnDeviceTree, EmptyOrMissingTreeFindsNothing) {
     TempDir dir;
     FakeSysfs sysfs(dir.Path());

@@ -1,6 +1,7 @@
 #include "../support/temp_dir.h"
 #include "i18n/language.h"
 #include "i18n/texts.h"
+#include "platform/layout.h"
 #include "settings/ini_file.h"
 #include "text/utf16.h"
 
@@ -188,6 +189,49 @@ TEST(LanguageFiles, ListsLanguageFilesBelowTheFolder) {
               (std::vector<std::u16string>{u".hidden/Hidden.lng", u"sub/deeper/Deep.lng",
                                            u"sub/Nested.lng", u".secret.lng", u"Deutsch.lng",
                                            u"English.lng", u"UPPER.LNG"}));
+}
+
+TEST_F(LanguageTest, InstalledLayoutSearchesTheUsersFolderBeforeTheShippedOne) {
+    TempDir dir;
+    const auto user = dir / "user";
+    const auto shipped = dir / "shipped";
+    std::filesystem::create_directories(user / "de");
+    std::filesystem::create_directories(shipped);
+    WriteBytes(user / "Deutsch.lng", Utf16File(u"10001 = corrected\r\n"));
+    WriteBytes(user / "de" / "Local.lng", Utf16File(u"10001 = regional\r\n"));
+    WriteBytes(shipped / "Deutsch.lng", Utf16File(u"10001 = shipped\r\n"));
+    WriteBytes(shipped / "English.lng", Utf16File(u"10001 = english\r\n"));
+    WriteBytes(dir / "Outside.lng", Utf16File(u"10001 = outside\r\n"));
+    platform::Layout layout;
+    layout.portable = false;
+    layout.languageFolders = {user, shipped};
+    platform::SetLayout(layout);
+
+    EXPECT_EQ(i18n::ListLanguageFiles(layout.languageFolders),
+              (std::vector<std::u16string>{u"de/Local.lng", u"Deutsch.lng", u"English.lng"}));
+    struct Case {
+        std::u16string name;
+        std::u16string text; // empty: not found
+    };
+    const Case cases[] = {
+        {u"Deutsch.lng", u"corrected"},
+        {u"English.lng", u"english"},
+        {u"de/Local.lng", u"regional"}, // listed names below a folder are found as listed
+        {text::FromUtf8((dir / "Outside.lng").string()), u"outside"},
+        {u"Outside.lng", u""}, // never relative to the working directory
+        {u"", u""},
+    };
+    WorkingDirectory inDir(dir.Path());
+    using i18n::LanguageLoad;
+    for (const Case& c : cases) {
+        const auto result = i18n::LoadLanguageFile(c.name);
+        EXPECT_EQ(result, c.text.empty() ? LanguageLoad::CannotOpen : LanguageLoad::Loaded)
+            << text::ToUtf8(c.name);
+        if (!c.text.empty()) {
+            EXPECT_EQ(GetText(10001), c.text) << text::ToUtf8(c.name);
+        }
+    }
+    platform::SetLayout({});
 }
 
 TEST_F(LanguageTest, StartUpLoadsTheStoredLanguageOrAsksForOne) {

@@ -1,11 +1,16 @@
 #include "recording/recording_file.h"
 
+#include "../support/conditions.h"
 #include "../support/recording_files.h"
 #include "temp_dir.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <regex>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -83,12 +88,12 @@ bool RunningAsRoot() {
 TEST(RecordingFile, SaveThenOpenGivesSameHeaderAndSamples) {
     TempDir dir;
     CSampleStore store;
-    store.SetCreationTime(1709647629);
+    store.SetReferenceTime(1709647629);
     const auto samples = Pattern(1000);
     for (const Pair& p : samples)
         store.AppendSample(p.pulse, p.spo2);
     RecordingHeader header = ExamplePerson();
-    const fs::path saved = SaveRecording(store, header, "night", dir / "Data");
+    const fs::path saved = SaveRecording(store, header, "night", dir / "Data").path;
     ASSERT_EQ(saved, dir / "Data" / "night");
     EXPECT_EQ(header.sampleCount, 1000);
     EXPECT_EQ(header.startTime, store.GetStartTimeText());
@@ -122,40 +127,146 @@ TEST(RecordingFile, SaveNamesAgainstCollisionsAndSkipsEmptyStores) {
     const fs::path data = dir / "Data";
     CSampleStore store;
     RecordingHeader header;
-    EXPECT_TRUE(SaveRecording(store, header, "night", data).empty());
+    const SaveResult none = SaveRecording(store, header, "night", data);
+    EXPECT_FALSE(none.Saved());
+    EXPECT_EQ(none.error, "") << "an empty store is nothing to save, not a failure";
     EXPECT_FALSE(fs::exists(data / "night.spoR"));
     store.AppendSample(70, 97);
-    EXPECT_TRUE(SaveRecording(store, header, "", data).empty());
+    EXPECT_FALSE(SaveRecording(store, header, "", data).Saved());
 
-    EXPECT_EQ(SaveRecording(store, header, "night", data), data / "night");
+    EXPECT_EQ(SaveRecording(store, header, "night", data).path, data / "night");
     const std::regex suffixed(".*/night_new_at__20[0-9]{12}");
-    const fs::path second = SaveRecording(store, header, "night", data);
+    const fs::path second = SaveRecording(store, header, "night", data).path;
     EXPECT_TRUE(std::regex_match(second.string(), suffixed)) << second;
     EXPECT_TRUE(fs::exists(second.string() + ".spoR"));
     EXPECT_TRUE(fs::exists(second.string() + ".csv"));
     // A name that already carries the suffix gets it replaced, not doubled.
-    const fs::path third = SaveRecording(store, header, second.filename(), data);
+    const fs::path third = SaveRecording(store, header, second.filename(), data).path;
     EXPECT_TRUE(std::regex_match(third.string(), suffixed)) << third;
     EXPECT_NE(third, second);
 
     // A name that starts with a separator still stays inside the folder.
-    EXPECT_EQ(SaveRecording(store, header, "/rooted", data), data / "rooted");
+    EXPECT_EQ(SaveRecording(store, header, "/rooted", data).path, data / "rooted");
     EXPECT_TRUE(fs::exists(data / "rooted.spoR"));
 
-    // Only a .csv in the way also counts as a collision.
+    // Only a .csv in the way also counts as a collision, and is never replaced.
     WriteBytes(data / "lonely.csv", "x");
-    EXPECT_NE(SaveRecording(store, header, "lonely", data), data / "lonely");
+    EXPECT_NE(SaveRecording(store, header, "lonely", data).path, data / "lonely");
     EXPECT_EQ(ReadBytes(data / "lonely.csv"), "x");
 }
 
-TEST(RecordingFile, SaveIntoDataPathThatIsAFileWritesNothing) {
+TEST(RecordingFile, SavesWithinOneSecondGetDistinctNamesWithoutWaiting) {
     TempDir dir;
-    WriteBytes(dir / "Data", "not a folder");
     CSampleStore store;
     store.AppendSample(70, 97);
     RecordingHeader header;
-    EXPECT_TRUE(SaveRecording(store, header, "night", dir / "Data").empty());
-    EXPECT_EQ(ReadBytes(dir / "Data"), "not a folder");
+    std::vector<std::string> names;
+    for (int i = 0; i < 10; ++i) {
+        const SaveResult saved = SaveRecording(store, header, "burst", dir.Path());
+        ASSERT_TRUE(saved.Saved()) << saved.error;
+        names.push_back(saved.path.filename().string());
+    }
+    // The suffix moves on by a second for each name already taken in the same second, so the
+    // names stay in the order of saving.
+    EXPECT_EQ(names[0], "burst");
+    for (int i = 2; i < 10; ++i)
+        EXPECT_LT(names[i - 1], names[i]) << i;
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
+}
+
+TEST(RecordingFile, AFailedSaveSaysWhyAndLeavesNoHalfRecording) {
+    CSampleStore store;
+    for (const Pair& p : Pattern(1000))
+        store.AppendSample(p.pulse, p.spo2);
+    // Each case saves in its folder "Data" under the condition it makes, in a child process,
+    // and checks there: no file is left, and the reason names the file and the cause.
+    struct Case {
+        const char* what;
+        std::function<int(const std::function<int()>&)> run; // runs the save under the condition
+        std::function<void(const fs::path& data)> arrange;
+        std::string failingFile;
+        std::string reason;
+    };
+    const auto plain = [](const std::function<int()>& fn) { return fn(); };
+    const auto sizeLimit = [](const std::function<int()>& fn) {
+        // The 2664-byte .spoR fits, the 12-kB .csv does not.
+        return testutil::RunWithFileSizeLimit(4096, fn);
+    };
+    const auto ordinaryUser = [](const std::function<int()>& fn) {
+        return testutil::RunAsOrdinaryUser(fn);
+    };
+    testutil::SmallTmpfs tmpfs(64 * 1024);
+    const Case cases[] = {
+        {"Data is a file", plain, [](const fs::path& data) { WriteBytes(data, "not a folder"); },
+         "Data", "Not a directory"},
+        {"the disk takes the .spoR but not the .csv",
+         sizeLimit,
+         {},
+         "Data/night.csv",
+         "File too large"},
+        {"a read-only folder", ordinaryUser,
+         [](const fs::path& data) {
+             fs::create_directories(data);
+             fs::permissions(data.parent_path(),
+                             fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+             fs::permissions(data, fs::perms::owner_all | fs::perms::others_read |
+                                       fs::perms::others_exec);
+         },
+         "Data/night.spoR", "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const fs::path data = dir / "Data";
+        if (c.arrange)
+            c.arrange(data);
+        const std::string expected = (dir / c.failingFile).string() + ": " + c.reason;
+        const int status = c.run([&] {
+            RecordingHeader header;
+            const SaveResult saved = SaveRecording(store, header, "night", data);
+            const bool ok = !saved.Saved() && saved.error == expected &&
+                            !fs::exists(data / "night.spoR") && !fs::exists(data / "night.csv");
+            if (!ok)
+                std::fprintf(stderr, "saved %s, error \"%s\"\n", saved.path.c_str(),
+                             saved.error.c_str());
+            return ok ? 0 : 1;
+        });
+        if (status == testutil::kCannotDropPrivileges)
+            continue;
+        EXPECT_EQ(status, 0) << c.what << ": want \"" << expected << "\"";
+    }
+
+    // A full disk; once space is freed the same name is free for the next try.
+    if (!tmpfs.Mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const fs::path data = tmpfs.Path() / "Data";
+    fs::create_directories(data);
+    tmpfs.Fill();
+    RecordingHeader header;
+    SaveResult saved = SaveRecording(store, header, "night", data);
+    EXPECT_FALSE(saved.Saved());
+    EXPECT_NE(saved.error.find(": No space left on device"), std::string::npos) << saved.error;
+    EXPECT_TRUE(fs::is_empty(data)) << "no half recording";
+    fs::remove(tmpfs.Path() / "filler");
+    saved = SaveRecording(store, header, "night", data);
+    EXPECT_EQ(saved.path, data / "night") << saved.error;
+}
+
+TEST(RecordingFile, NamesTooLongForTheFileSystemAreRefusedBeforehand) {
+    TempDir dir;
+    const fs::path data = dir / "Data";
+    EXPECT_TRUE(RecordingNameFits("night", data)) << "the folder is made later";
+    // The longest name a save can give is the name, "_new_at_", "_YYYYMMDDhhmmss" and ".spoR".
+    EXPECT_TRUE(RecordingNameFits(std::string(255 - 28, 'n'), data));
+    EXPECT_FALSE(RecordingNameFits(std::string(255 - 27, 'n'), data));
+    EXPECT_FALSE(RecordingNameFits(std::string(300, 'n'), data));
+    // What fits is saved under every name the rule can give it.
+    CSampleStore store;
+    store.AppendSample(70, 97);
+    RecordingHeader header;
+    const std::string longest(255 - 28, 'n');
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(SaveRecording(store, header, longest, data).Saved()) << i;
 }
 
 TEST(RecordingFile, RecordLayoutChosenByFileLength) {
@@ -235,7 +346,7 @@ TEST(RecordingFile, CountBeyondCapacityGrowsTheStore) {
     ExpectSamples(store, samples);
     // Saving it again claims exactly what was written.
     RecordingHeader saved;
-    const fs::path path = SaveRecording(store, saved, "long", dir / "Data");
+    const fs::path path = SaveRecording(store, saved, "long", dir / "Data").path;
     EXPECT_EQ(saved.sampleCount, static_cast<std::int32_t>(samples.size()));
     EXPECT_EQ(fs::file_size(path.string() + ".spoR"), 664 + 2 * samples.size());
 }

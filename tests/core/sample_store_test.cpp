@@ -116,25 +116,82 @@ TEST(SampleStore, ValidityRanges) {
 TEST(SampleStore, StartTimeTextHasFixedLayoutInLocalTime) {
     ScopedTimeZone tz("UTC");
     CSampleStore store;
-    store.SetCreationTime(kSomeTime);
+    store.SetReferenceTime(kSomeTime);
     EXPECT_EQ(store.GetStartTimeText(), u"03/05/24 14:07:09");
     for (int i = 0; i < 69; ++i)
         store.AppendSample(70, 97);
     EXPECT_EQ(store.GetStartTimeText(), u"03/05/24 14:06:00");
-
-    CSampleStore fed;
-    fed.SetCreationTime(kSomeTime);
-    Feed(fed, 0xF2, 0x8A, 0x1E);
-    EXPECT_EQ(fed.GetStartTimeText(), u"03/05/24 10:30:00");
-    // An hour out of range carries into the date instead of breaking the layout.
-    CSampleStore odd;
-    odd.SetCreationTime(kSomeTime);
-    Feed(odd, 0xF2, 0x99, 0x00); // hour 25
-    EXPECT_EQ(odd.GetStartTimeText(), u"03/06/24 01:00:00");
     {
         ScopedTimeZone berlin("CET-1CEST,M3.5.0,M10.5.0/3");
         EXPECT_EQ(store.GetStartTimeText(), u"03/05/24 15:06:00");
     }
+}
+
+/// Seconds since 1970 of a local date and time in the current zone.
+std::time_t Local(int year, int month, int day, int hour, int minute, int second = 0) {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+TEST(SampleStore, StartTimeIsTheHeadersTimeOfDayNearestToTheEstimate) {
+    ScopedTimeZone tz("Europe/Berlin");
+    struct Case {
+        const char* what;
+        int hour, minute; // header; -1: no header
+        std::time_t reference;
+        std::uint32_t count;
+        const char16_t* start;
+    };
+    const Case cases[] = {
+        {"evening start downloaded the next morning", 23, 0, Local(2023, 3, 22, 8, 55), 28800,
+         u"03/21/23 23:00:00"},
+        {"start before midnight, estimate after", 23, 58, Local(2023, 3, 22, 1, 0, 30), 3600,
+         u"03/21/23 23:58:00"},
+        {"start after midnight, estimate before", 0, 2, Local(2023, 3, 22, 0, 59), 3600,
+         u"03/22/23 00:02:00"},
+        {"download minutes after the recording ended", 22, 30, Local(2023, 3, 22, 7, 5), 30600,
+         u"03/21/23 22:30:00"},
+        {"night the clocks go forward", 22, 0, Local(2023, 3, 26, 6, 5), 7 * 3600,
+         u"03/25/23 22:00:00"},
+        {"night the clocks go back", 22, 0, Local(2023, 10, 29, 6, 3), 9 * 3600,
+         u"10/28/23 22:00:00"},
+        {"into the previous year", 23, 50, Local(2024, 1, 1, 0, 20), 600, u"12/31/23 23:50:00"},
+        {"hour 24 is no time of day", 24, 0, Local(2023, 3, 22, 8, 55), 100, u"03/22/23 08:53:20"},
+        {"minute 60 is no time of day", 7, 60, Local(2023, 3, 22, 8, 55), 100,
+         u"03/22/23 08:53:20"},
+        {"no header", -1, 0, Local(2023, 3, 22, 8, 55), 100, u"03/22/23 08:53:20"},
+    };
+    for (const Case& c : cases) {
+        CSampleStore store;
+        if (c.hour >= 0) {
+            ASSERT_EQ(Feed(store, 0xF2, static_cast<std::uint8_t>(0x80 | c.hour),
+                           static_cast<std::uint8_t>(c.minute)),
+                      CSampleStore::RecordingStarted);
+        }
+        for (std::uint32_t i = 0; i < c.count; ++i)
+            store.AppendSample(70, 97);
+        store.SetReferenceTime(c.reference);
+        EXPECT_EQ(store.GetStartTimeText(), c.start) << c.what;
+    }
+}
+
+TEST(SampleStore, TheHeaderFrameSetsTheReferenceTimeAndClearDropsIt) {
+    CSampleStore store;
+    EXPECT_FALSE(store.GetReferenceTime());
+    const std::time_t before = std::time(nullptr);
+    Feed(store, 0xF2, 0x8A, 0x1E);
+    ASSERT_TRUE(store.GetReferenceTime());
+    EXPECT_GE(*store.GetReferenceTime(), before);
+    EXPECT_LE(*store.GetReferenceTime(), std::time(nullptr));
+    store.Clear();
+    EXPECT_FALSE(store.GetReferenceTime()) << "the next recording is not dated by this one";
 }
 
 TEST(SampleStore, EditExcludedSegment) {
@@ -188,9 +245,8 @@ TEST(SampleStore, SetExcludedSegmentsPrunesToCountAndAnalyses) {
     EXPECT_TRUE(store.GetExcludedSegments().empty());
 }
 
-TEST(SampleStore, ClearKeepsCapacityCreationTimeAndCriteriaLevel) {
+TEST(SampleStore, ClearKeepsCapacityAndCriteriaLevel) {
     CSampleStore store;
-    store.SetCreationTime(kSomeTime);
     store.SetCriteriaLevel(90);
     for (int i = 0; i < 20; ++i)
         store.AppendSample(70, 97);
@@ -200,7 +256,6 @@ TEST(SampleStore, ClearKeepsCapacityCreationTimeAndCriteriaLevel) {
     EXPECT_TRUE(store.GetExcludedSegments().empty());
     EXPECT_TRUE(store.GetCleanSpO2().empty());
     EXPECT_TRUE(store.GetSpO2Histogram().empty());
-    EXPECT_EQ(store.GetCreationTime(), kSomeTime);
     EXPECT_EQ(store.GetCriteriaLevel(), 90);
     EXPECT_EQ(store.GetCapacity(), CSampleStore::kDefaultCapacity);
 }

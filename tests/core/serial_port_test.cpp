@@ -138,12 +138,16 @@ TEST(SerialDevice, LineSettings) {
         ASSERT_TRUE(platform::MakeLineSettings(tio, 19200, 8, c.parity, platform::kOneStopBit));
         EXPECT_EQ(tio.c_cflag & c.set, c.set) << int(c.parity);
         EXPECT_EQ(tio.c_cflag & c.clear, 0u) << int(c.parity);
+        // A byte with a parity or framing error is dropped rather than read as a made-up 0x00,
+        // and no marking bytes are put in front of it.
         EXPECT_EQ((tio.c_iflag & INPCK) != 0, c.check) << int(c.parity);
+        EXPECT_EQ((tio.c_iflag & IGNPAR) != 0, c.check) << int(c.parity);
+        EXPECT_EQ(tio.c_iflag & PARMRK, 0u);
         EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
         EXPECT_EQ(tio.c_cflag & CSTOPB, 0u);
         EXPECT_NE(tio.c_cflag & CRTSCTS, 0u) << "flow control stays as the driver had it";
         EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG), 0u);
-        EXPECT_EQ(tio.c_iflag & (IXON | ICRNL | IGNPAR), 0u);
+        EXPECT_EQ(tio.c_iflag & (IXON | ICRNL), 0u);
         EXPECT_EQ(tio.c_oflag & OPOST, 0u);
         EXPECT_EQ(tio.c_cc[VMIN], 0);
         EXPECT_EQ(tio.c_cc[VTIME], 0);
@@ -169,6 +173,7 @@ TEST(SerialDevice, LineSettings) {
     ASSERT_EQ(::tcgetattr(device.Descriptor(), &tio), 0);
     EXPECT_EQ(tio.c_lflag & (ICANON | ECHO), 0u);
     EXPECT_NE(tio.c_iflag & INPCK, 0u);
+    EXPECT_NE(tio.c_iflag & IGNPAR, 0u);
     EXPECT_EQ(::cfgetospeed(&tio), static_cast<speed_t>(B19200));
 }
 

@@ -4,16 +4,21 @@
 #include "../support/child_process.h"
 #include "../support/fake_sysfs.h"
 #include "../support/pty_device.h"
+#include "../support/simulator_data.h"
+#include "../support/temp_dir.h"
 #include "device/new_person_dlg.h"
 #include "frame/oxalune_frm.h"
 #include "frame_test_util.h"
 #include "gui_test_util.h"
 #include "recording/recording_file.h"
+#include "ui/message_box.h"
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 #include <wx/combobox.h>
 #include <wx/evtloop.h>
@@ -202,6 +207,96 @@ TEST_F(FrameDevice, ExitDuringASessionSendsStopAndSaves) {
         recording::OpenRecording("Data/exit.spoR", recording::OpenMode::ReadOnly, header, store),
         recording::OpenResult::Opened);
     ExpectSimulatedSamples(store, 40);
+}
+
+TEST_F(FrameDevice, ADayAtFullSpeedArrivesWholeEvenWhenTheWindowStalls) {
+    const auto want = testsupport::SimulatedSamples(86400);
+    for (const int stallMs : {0, 5000}) {
+        SCOPED_TRACE(stallMs);
+        const std::string name = "day" + std::to_string(stallMs);
+        StartSimulator({"--samples", "86400", "--size-frame", "--fast"});
+        NewSession(name);
+        ASSERT_TRUE(SimulatorSays("header"));
+        if (stallMs > 0) {
+            // The window's thread is held up (a slow repaint, a busy desktop) while the device
+            // sends the whole day; the receive thread reads on meanwhile.
+            std::this_thread::sleep_for(std::chrono::milliseconds(stallMs));
+        }
+        ASSERT_TRUE(RunUntil([&] { return Reviewing(); }, 60000));
+        ExpectSimulatedSamples(*Slot().store, 86400);
+        const std::string spoR = testutil::ReadBytes("Data/" + name + ".spoR");
+        ASSERT_EQ(spoR.size(), 664u + 2 * 86400);
+        EXPECT_TRUE(spoR.substr(664) == testsupport::SampleBytes(want));
+        EXPECT_TRUE(testutil::ReadBytes("Data/" + name + ".csv") == testsupport::CsvText(want));
+        frame->CloseSlotSession(0);
+        simulator.reset();
+    }
+}
+
+TEST_F(FrameDevice, AHeaderAndThenNothingEndsTheSession) {
+    StartSimulator({"--samples", "0"});
+    NewSession("empty");
+    ASSERT_TRUE(SimulatorSays("header"));
+    const auto header = Clock::now();
+    ASSERT_TRUE(RunUntil([&] { return Slot().sessionState == kNoSession; }, 20000))
+        << "the view no longer stays on waiting for data";
+    EXPECT_LT(Clock::now() - header, std::chrono::seconds(10));
+    EXPECT_TRUE(SimulatorSays("stop"));
+}
+
+TEST_F(FrameDevice, FewerSamplesThanAnnouncedAreKeptAndToldInTheStatusBox) {
+    StartSimulator({"--samples", "120", "--size-frame", "--announce", "600", "--fast"});
+    NewSession("short");
+    ASSERT_TRUE(RunUntil([&] { return Reviewing(); }));
+    ExpectSimulatedSamples(*Slot().store, 120);
+    EXPECT_EQ(Slot().display->GetMessages(),
+              (std::vector<wxString>{"Received 120 of 200 announced samples.", "Data/short.spoR"}));
+}
+
+TEST_F(FrameDevice, AFailedSaveIsOfferedAgainUntilItSucceedsOrIsGivenUp) {
+    std::vector<MessageRequest> asked;
+    std::function<int(const MessageRequest&)> answer;
+    SetMessageHook([&](const MessageRequest& request) {
+        asked.push_back(request);
+        return answer(request);
+    });
+    const wxString question = "The recording could not be saved:\nData: Not a directory\n\n"
+                              "Free some space or correct the folder, then press Yes to save it "
+                              "again. No discards the recording.";
+
+    // Yes while the folder is still wrong asks again; Yes once it is mended saves.
+    testutil::WriteBytes("Data", "not a folder");
+    answer = [&](const MessageRequest&) {
+        if (asked.size() == 2)
+            fs::remove("Data");
+        return static_cast<int>(wxYES);
+    };
+    StartSimulator({"--samples", "120", "--size-frame", "--fast"});
+    NewSession("night");
+    ASSERT_TRUE(RunUntil([&] { return Reviewing(); }));
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].text, question);
+    EXPECT_EQ(asked[0].style & wxYES_NO, wxYES_NO);
+    EXPECT_EQ(asked[1].text, question);
+    ExpectSimulatedSamples(*Slot().store, 120);
+    EXPECT_TRUE(fs::exists("Data/night.csv"));
+    frame->CloseSlotSession(0);
+    simulator.reset();
+
+    // No, confirmed, gives the recording up, and the view says so.
+    fs::remove_all("Data");
+    testutil::WriteBytes("Data", "not a folder");
+    asked.clear();
+    answer = [&](const MessageRequest&) {
+        return static_cast<int>(asked.size() == 1 ? wxNO : wxYES);
+    };
+    StartSimulator({"--samples", "120", "--size-frame", "--fast"});
+    NewSession("night");
+    ASSERT_TRUE(RunUntil([&] { return Slot().sessionState == kNoSession && asked.size() == 2; }));
+    EXPECT_EQ(asked[1].text, "Discard the recording of 120 samples?");
+    EXPECT_EQ(Slot().display->GetMessages(),
+              (std::vector<wxString>{"The recording was not saved.", "Data: Not a directory"}));
+    SetMessageHook({});
 }
 
 TEST_F(FrameDevice, ConnectRefusalsAndPortsThatCannotBeOpened) {

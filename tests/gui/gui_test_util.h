@@ -69,8 +69,9 @@ inline void Flush() {
 /// Saves what the screen shows of window (with its children) as OXALUNE_TEST_OUTPUT/name.png,
 /// for a person to look at; the window must be shown. The picture is read back from the display
 /// server with xwd (the toolkit's screen context returns stale pictures here); false when that
-/// is not possible.
-inline bool Snapshot(wxWindow* window, const wxString& name) {
+/// is not possible. A non-empty area (screen coordinates) is saved instead of the window's own
+/// rectangle, for pictures that take in a pop-up beside the window.
+inline bool Snapshot(wxWindow* window, const wxString& name, const wxRect& area = wxRect()) {
     window->Raise();
     window->Refresh();
     // The display server draws asynchronously; give it a bounded moment to catch up.
@@ -104,7 +105,8 @@ inline bool Snapshot(wxWindow* window, const wxString& name) {
     if (pixelBytes < 3 || bytesPerLine < pixelBytes * width ||
         pixels + bytesPerLine * height > static_cast<long>(length))
         return false;
-    const wxRect rect = window->GetScreenRect().Intersect(wxRect(0, 0, width, height));
+    const wxRect shown = area.IsEmpty() ? window->GetScreenRect() : area;
+    const wxRect rect = shown.Intersect(wxRect(0, 0, width, height));
     wxImage image(rect.width, rect.height);
     for (int y = 0; y < rect.height; ++y) {
         for (int x = 0; x < rect.width; ++x) {

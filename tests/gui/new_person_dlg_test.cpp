@@ -1,5 +1,6 @@
 #include "device/new_person_dlg.h"
 #include "gui_test_util.h"
+#include "ui/modal_dialog.h"
 
 #include <filesystem>
 #include <fstream>
@@ -208,6 +209,25 @@ TEST_F(PersonDialog, FoundPortsAreListedAndTheFirstChosen) {
     EXPECT_EQ(dialog->GetPerson().sex, u"Female");
 }
 
+TEST_F(PersonDialog, ShownModallyItListsThePortsBeforeItTakesInput) {
+    // The real modal run: the first thing the dialog handles already finds the ports listed,
+    // however late the window manager activates it.
+    attached = {3, 12};
+    int listed = -1;
+    wxString chosen;
+    dialog->CallAfter([&] {
+        auto* ports = Get<wxComboBox>("WxComboBox1");
+        listed = static_cast<int>(ports->GetCount());
+        chosen = ports->GetValue();
+        ::EndDialog(*dialog, wxID_CANCEL);
+    });
+    EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
+    EXPECT_EQ(listed, 2);
+    EXPECT_EQ(chosen, "COM3");
+    Activate();
+    EXPECT_EQ(searches, 1) << "the activation does not search again";
+}
+
 TEST_F(PersonDialog, EachInvalidEntryIsReportedAndKeepsTheDialogOpen) {
     InTempDir temp;
     std::ofstream(temp.dir / "Data" / "taken.spoR") << "x";
@@ -269,6 +289,14 @@ TEST_F(PersonDialog, EachInvalidEntryIsReportedAndKeepsTheDialogOpen) {
              t.Edit("WxEditFile")->ChangeValue("csvonly");
          },
          "File already exists, please use another file name.", ""},
+        {"name too long for the file system",
+         [](PersonDialog& t) {
+             t.Get<wxComboBox>("WxComboBox1")->Append("COM4");
+             t.Get<wxComboBox>("WxComboBox1")->SetSelection(0);
+             t.Get<wxComboBox>("WxComboBox3")->SetSelection(0);
+             t.Edit("WxEditFile")->ChangeValue(wxString('n', 240));
+         },
+         "The recording name is too long for the file system.", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -2,18 +2,24 @@
 // windows are found by title on the X display and closed through the window manager's close
 // request, as a click on the close box does.
 
+#include "../support/recording_files.h"
 #include "../support/temp_dir.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 using testutil::ReadBytes;
 using testutil::TempDir;
@@ -90,6 +96,19 @@ public:
         XSetErrorHandler(previous);
     }
 
+    /// Gives the window the keyboard focus and presses Return, as a user answering a message
+    /// box with its default button does.
+    void PressReturn(Window window) {
+        const auto previous = XSetErrorHandler(IgnoreXError);
+        XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
+        XSync(m_display, False);
+        const KeyCode code = XKeysymToKeycode(m_display, XK_Return);
+        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+        XSync(m_display, False);
+        XSetErrorHandler(previous);
+    }
+
 private:
     std::string Title(Window window) {
         Atom type = 0;
@@ -110,22 +129,49 @@ private:
     Display* m_display;
 };
 
+/// Changes to the environment of a started program: NAME=VALUE sets, a bare NAME removes.
+using EnvironmentChanges = std::vector<std::string>;
+
+/// This process's environment with changes applied.
+std::vector<std::string> ChangedEnvironment(const EnvironmentChanges& changes) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    for (const std::string& change : changes) {
+        const std::string name = change.substr(0, change.find('='));
+        env.erase(std::remove_if(env.begin(), env.end(),
+                                 [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; }),
+                  env.end());
+        if (change.find('=') != std::string::npos)
+            env.push_back(change);
+    }
+    return env;
+}
+
 /// The program started from a working directory; killed if a test leaves it running.
 class Program {
 public:
     Program(const std::filesystem::path& executable, const std::filesystem::path& workingDir,
-            std::vector<std::string> args) {
+            std::vector<std::string> args, const EnvironmentChanges& changes = {},
+            bool quiet = false) {
         std::vector<std::string> all{executable.string()};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : all)
             argv.push_back(a.data());
         argv.push_back(nullptr);
+        std::vector<std::string> env = ChangedEnvironment(changes);
+        std::vector<char*> envp;
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
         const std::string dir = workingDir.string();
         m_pid = fork();
         if (m_pid == 0) {
+            if (quiet)
+                dup2(open("/dev/null", O_WRONLY), 1);
             if (chdir(dir.c_str()) == 0)
-                execv(argv[0], argv.data());
+                execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
     }
@@ -208,4 +254,102 @@ TEST_F(ProgramTest, StoredLanguageStartsWithoutDialogAndLeavesTheFileAlone) {
     m_x.Close(frame);
     EXPECT_EQ(program.Wait(), 0);
     EXPECT_EQ(ReadBytes(Settings()), stored);
+}
+
+namespace {
+
+/// Every file and folder below dir, relative to it, with the sizes of files.
+std::vector<std::string> Listing(const std::filesystem::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+        out.push_back(std::filesystem::relative(entry.path(), dir).string() +
+                      (entry.is_regular_file() ? " " + std::to_string(entry.file_size()) : "/"));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+/// The build installed below a temporary root with prefix /usr, as `make install DESTDIR=...`
+/// leaves it, and a user whose home is a fresh folder holding a recording.
+class InstalledProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_x.Connected());
+        Program install(OXALUNE_CMAKE, m_dir.Path(),
+                        {"--install", OXALUNE_BUILD_DIR, "--prefix", "/usr"},
+                        {"DESTDIR=" + Root().string()}, true);
+        ASSERT_EQ(install.Wait(), 0);
+        std::filesystem::create_directories(Home());
+        std::filesystem::create_directories(m_dir / "elsewhere");
+        WriteBytes(Home() / "night.spoR",
+                   testfiles::MakeRecording(664, 600, testfiles::Pattern(600)));
+    }
+
+    std::filesystem::path Root() const { return m_dir / "root"; }
+    std::filesystem::path Home() const { return m_dir / "home"; }
+    std::filesystem::path Settings() const {
+        return Home() / ".config" / "oxalune" / "Oxalune.ini";
+    }
+    /// The installed program started from another folder, with the recording (named relative
+    /// to that folder) on its command line.
+    std::unique_ptr<Program> StartWithRecording() {
+        return std::make_unique<Program>(Root() / "usr" / "bin" / "oxalune", m_dir / "elsewhere",
+                                         std::vector<std::string>{"../home/night.spoR"},
+                                         EnvironmentChanges{"HOME=" + Home().string(),
+                                                            "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                                            "XDG_DOCUMENTS_DIR"});
+    }
+    /// Closes the main window, which asks first since a file session is open: waits for the
+    /// question captioned caption (the proof that the session is open) and answers Yes.
+    void CloseFrameAnsweringYes(const std::string& caption) {
+        Window frame = 0;
+        ASSERT_TRUE(WaitUntil([&] { return (frame = m_x.Find("Oxalune V0.981")) != 0; }));
+        m_x.Close(frame);
+        Window question = 0;
+        ASSERT_TRUE(WaitUntil([&] { return (question = m_x.Find(caption)) != 0; })) << caption;
+        ASSERT_TRUE(WaitUntil([&] {
+            m_x.PressReturn(question);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return m_x.Find(caption) == 0;
+        }));
+    }
+
+    TempDir m_dir;
+    XWatcher m_x;
+};
+
+} // namespace
+
+TEST_F(InstalledProgramTest, KeepsTheUsersFilesInTheirFoldersAndOpensTheRecordingGiven) {
+    const auto installTree = Listing(Root());
+    const std::string recording = ReadBytes(Home() / "night.spoR");
+    {
+        auto program = StartWithRecording();
+        Window dialog = 0;
+        ASSERT_TRUE(WaitUntil([&] { return (dialog = m_x.Find("Choose Language")) != 0; }));
+        EXPECT_EQ(ReadBytes(Settings()), std::string("\xFF\xFE", 2));
+        m_x.Close(dialog);
+        CloseFrameAnsweringYes("Exit confirm.");
+        EXPECT_EQ(program->Wait(), 0);
+    }
+    EXPECT_EQ(ReadBytes(Settings()), Utf16File(u"[General]\r\nlanguage=\r\n\r\n"));
+    EXPECT_EQ(Listing(Root()), installTree) << "nothing is written into the installation";
+    EXPECT_EQ(ReadBytes(Home() / "night.spoR"), recording);
+    EXPECT_TRUE(std::filesystem::is_empty(m_dir / "elsewhere"));
+    EXPECT_FALSE(std::filesystem::exists(Home() / "Documents")) << "made on first use only";
+
+    // Language files come from the user's folder and from the installation.
+    const auto userLocale = Home() / ".local" / "share" / "oxalune" / "Locale";
+    std::filesystem::create_directories(userLocale);
+    WriteBytes(userLocale / "Mine.lng", Utf16File(u"10039 = Mine exit\r\n"));
+    for (auto [language, caption] : {std::pair{"Mine.lng", "Mine exit"},
+                                     std::pair{"Deutsch.lng", "Beenden best\xC3\xA4tigen."}}) {
+        const std::string stored =
+            Utf16File(u"[General]\r\nlanguage=" + text::FromUtf8(language) + u"\r\n\r\n");
+        WriteBytes(Settings(), stored);
+        auto program = StartWithRecording();
+        CloseFrameAnsweringYes(caption);
+        EXPECT_EQ(program->Wait(), 0);
+        EXPECT_EQ(ReadBytes(Settings()), stored);
+    }
+    EXPECT_EQ(Listing(Root()), installTree);
 }

@@ -1,18 +1,24 @@
+#include "../support/recording_files.h"
 #include "../support/temp_dir.h"
 #include "app/app.h"
 #include "app/command_line.h"
 #include "dialog_steps.h"
 #include "frame/oxalune_frm.h"
 #include "gui_test_util.h"
+#include "i18n/lng_dialog.h"
 #include "i18n/texts.h"
+#include "platform/layout.h"
+#include "recording/sample_store.h"
 #include "settings/ini_file.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <wx/listbox.h>
 
 using testutil::ReadBytes;
 using testutil::TempDir;
 using testutil::Utf16File;
+using testutil::WriteBytes;
 
 TEST(Frame, HasWindowIdOneAndGreyBackground) {
     auto* frame = new OxaluneFrm(nullptr, 1, "Oxalune");
@@ -51,12 +57,17 @@ protected:
         MainFrame = nullptr;
         i18n::CurrentTexts().clear();
         app::CommandLineOptions().clear();
+        app::CommandLineFile().clear();
         GetSettingsFile(m_dir / "released.ini");
+        platform::SetLayout({});
     }
 
     OxaluneFrm* Start(std::vector<const char*> args) {
+        return Start(platform::PortableLayout(m_dir.Path()), std::move(args));
+    }
+    OxaluneFrm* Start(const platform::Layout& layout, std::vector<const char*> args) {
         args.insert(args.begin(), "oxalune");
-        return StartApplication(m_dir.Path().string(), static_cast<int>(args.size()), args.data());
+        return StartApplication(layout, static_cast<int>(args.size()), args.data());
     }
 
     TempDir m_dir;
@@ -125,4 +136,118 @@ TEST_F(StartUpTest, MissingLocaleFolderStartsInEnglishWithoutDialog) {
     EXPECT_TRUE(driver.Titles().empty());
     EXPECT_EQ(GetText(10100), u"New Session");
     EXPECT_TRUE(MainFrame->IsShown());
+}
+
+namespace {
+
+/// Every file below dir, relative to it, with its size: what a run may have changed.
+std::vector<std::string> Listing(const std::filesystem::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+        out.push_back(std::filesystem::relative(entry.path(), dir).string() +
+                      (entry.is_regular_file() ? " " + std::to_string(entry.file_size()) : "/"));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+TEST_F(StartUpTest, InstalledLayoutKeepsTheUsersFilesInTheirFoldersAndListsBothLanguageFolders) {
+    // An installation below prefix "usr" (the shipped languages in usr/share/oxalune/Locale)
+    // and a user whose own language file sits in the data home.
+    const auto prefix = m_dir / "usr";
+    const auto home = m_dir / "home";
+    std::filesystem::create_directories(prefix / "bin");
+    std::filesystem::create_directories(prefix / "share" / "oxalune");
+    std::filesystem::rename(m_dir / "Locale", prefix / "share" / "oxalune" / "Locale");
+    const auto userLocale = home / ".local" / "share" / "oxalune" / "Locale";
+    std::filesystem::create_directories(userLocale);
+    WriteBytes(userLocale / "Mine.lng", Utf16File(u"10100 = My session\r\n"));
+    const auto installTree = Listing(prefix);
+
+    platform::UserEnvironment env;
+    env.home = home.string();
+    const auto layout = platform::InstalledLayout(prefix / "bin", env);
+    const auto before = std::filesystem::current_path();
+    std::vector<wxString> listed;
+    guitest::DialogSteps driver([&](wxDialog& dialog) {
+        auto* list = guitest::Find<wxListBox>(&dialog, "ID_LISTBOX1");
+        for (const wxString& entry : list->GetStrings())
+            listed.push_back(entry);
+        list->SetSelection(list->FindString("Mine.lng"));
+        guitest::Click(guitest::Find<wxButton>(&dialog, "ID_BUTTON1"));
+    });
+    Start(layout, {});
+
+    EXPECT_EQ(listed, (std::vector<wxString>{"Mine.lng", "Deutsch.lng", "English.lng"}));
+    EXPECT_EQ(GetText(10100), u"My session");
+    EXPECT_EQ(std::filesystem::current_path(), before) << "the working directory stays";
+    EXPECT_FALSE(std::filesystem::exists(home / "Documents")) << "made on first use only";
+    Reset();
+    EXPECT_EQ(ReadBytes(home / ".config" / "oxalune" / "Oxalune.ini"),
+              Utf16File(u"[General]\r\nlanguage=Mine.lng\r\n\r\n"));
+
+    // The next start loads the user's file; a shipped one is found by its listed name too.
+    guitest::DialogSteps unused;
+    Start(layout, {});
+    EXPECT_TRUE(unused.Titles().empty());
+    EXPECT_EQ(GetText(10100), u"My session");
+    EXPECT_TRUE(LoadLanguage(u"Deutsch.lng"));
+    EXPECT_EQ(GetText(10100), u"Neue Sitzung");
+    EXPECT_EQ(platform::MakeDataFolder(), home / "Documents" / "Oxalune" / "Data");
+    EXPECT_TRUE(std::filesystem::is_directory(home / "Documents" / "Oxalune" / "Data"));
+    Reset();
+    EXPECT_EQ(Listing(prefix), installTree);
+}
+
+TEST_F(StartUpTest, RecordingOnTheCommandLineOpensAsAFileSession) {
+    // Named relative to the folder the program was started from, not the program directory.
+    std::filesystem::create_directories(m_dir / "elsewhere");
+    WriteBytes(m_dir / "elsewhere" / "night.spoR",
+               testfiles::MakeRecording(664, 120, testfiles::Pattern(120)));
+    std::filesystem::current_path(m_dir / "elsewhere");
+    guitest::DialogSteps cancel;
+    guitest::MessageCatcher messages;
+    OxaluneFrm* frame = Start({"--sizelimit=none", "night.spoR"});
+
+    EXPECT_TRUE(messages.Messages().empty());
+    DeviceSlot& slot = frame->Slot(0);
+    EXPECT_EQ(slot.sessionState, kFileSession);
+    EXPECT_EQ(slot.store->GetCount(), 120u);
+    EXPECT_EQ(slot.fileName, wxString((m_dir / "elsewhere" / "night.spoR").string()));
+    EXPECT_EQ(frame->GetTitle(), "Oxalune V0.981  [+]");
+}
+
+TEST_F(StartUpTest, InvalidRecordingOnTheCommandLineIsReportedAndTheFrameStaysEmpty) {
+    struct Case {
+        const char* name;
+        std::string bytes; // empty: no such file
+        wxString text;
+        wxString caption;
+    };
+    const Case cases[] = {
+        {"format.spoR", testfiles::MakeRecording(664, 2, testfiles::Pattern(2), 2, 100),
+         "File format error, can not open this file!", "Oxalune"},
+        {"broken.spoR", testfiles::MakeRecording(664, 3, testfiles::Pattern(2)),
+         "Data file broken.", "Message"},
+        {"missing.spoR", "",
+         "Can't open this file:\n" + (m_dir / "missing.spoR").string() +
+             "\nNo such file or directory",
+         "Oxalune"},
+    };
+    for (const Case& c : cases) {
+        if (!c.bytes.empty())
+            WriteBytes(m_dir / c.name, c.bytes);
+        const std::string path = (m_dir / c.name).string();
+        guitest::DialogSteps cancel;
+        guitest::MessageCatcher messages;
+        OxaluneFrm* frame = Start({path.c_str()});
+        ASSERT_EQ(messages.Messages().size(), 1u) << c.name;
+        EXPECT_EQ(messages.Messages()[0].text, c.text);
+        EXPECT_EQ(messages.Messages()[0].caption, c.caption);
+        EXPECT_TRUE(frame->IsShown());
+        EXPECT_EQ(frame->Slot(0).sessionState, kNoSession);
+        EXPECT_TRUE(frame->Slot(0).fileName.empty());
+        Reset();
+    }
 }
