@@ -5,6 +5,7 @@
 #include "ui/print_data.h"
 
 #include <wx/cmndata.h>
+#include <wx/log.h>
 #include <wx/print.h>
 
 namespace report {
@@ -30,19 +31,23 @@ PrintOutcome RunPrintJob(wxWindow* parent, MyPrintout& printout) {
         return Hook()(parent, printout);
     wxPrintDialogData dialogData(PrintData());
     wxPrinter printer(&dialogData);
-    wxDC* dc = printer.PrintDialog(parent);
+    // The system print dialog and the job in one step: GTK's dialog hands its printer to the
+    // job it starts itself, and a dialog shown on its own gives no device context to print on.
+    // What went wrong is told in the program's own words below, so the toolkit's log stays
+    // quiet.
     bool printed = false;
-    if (dc) {
-        delete dc;
-        PrintData() = printer.GetPrintDialogData().GetPrintData();
-        printed = printer.Print(parent, &printout, false);
-        if (printed)
-            PrintData() = printer.GetPrintDialogData().GetPrintData();
+    {
+        wxLogNull quiet;
+        printed = printer.Print(parent, &printout, true);
     }
+    const bool error = !printed && wxPrinter::GetLastError() == wxPRINTER_ERROR;
+    // The dialog's choice (printer, options) stays for the rest of the run; a cancelled dialog
+    // changed nothing.
+    if (printed || error)
+        PrintData() = printer.GetPrintDialogData().GetPrintData();
     if (printed)
         return PrintOutcome::Printed;
-    return wxPrinter::GetLastError() == wxPRINTER_ERROR ? PrintOutcome::PrinterError
-                                                        : PrintOutcome::Cancelled;
+    return error ? PrintOutcome::PrinterError : PrintOutcome::Cancelled;
 }
 
 bool PrintReport(wxWindow* parent, int pages, const PageDrawer& drawer) {

@@ -19,9 +19,9 @@ enum class PrintOutcome {
     PrinterError, ///< the toolkit reported a printer error
 };
 
-/// Shows the system print dialog for SharedPrintData; when the user confirms, takes the chosen
-/// print data into SharedPrintData and prints printout without asking again, then takes the
-/// print data once more. Tests replace it with SetPrintJobHook.
+/// Prints printout through the system print dialog, which starts from SharedPrintData; the
+/// dialog's choice is taken into SharedPrintData unless it was cancelled. Tests that only
+/// need the outcome replace it with SetPrintJobHook.
 PrintOutcome RunPrintJob(wxWindow* parent, MyPrintout& printout);
 using PrintJobHook = std::function<PrintOutcome(wxWindow* parent, MyPrintout& printout)>;
 void SetPrintJobHook(PrintJobHook hook);

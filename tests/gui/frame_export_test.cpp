@@ -124,7 +124,7 @@ struct FrameExport : ::testing::Test {
         RecordingHeader header = testfiles::ExamplePerson();
         file = recording::SaveRecording(testfiles::TwelveEventHour(), header, "hour",
                                         dir.Path() / "Data")
-                   .string() +
+                   .path.string() +
                ".spoR";
         frame = guitest::NewLaidOutFrame();
     }
