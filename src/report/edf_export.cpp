@@ -336,7 +336,7 @@ EdfFile MakeEdf(const RecordingHeader& header, const CSampleStore& store,
         return Refused(EdfProblem::Library, "EDFlib could not finish the file");
 
     EdfFile file;
-    file.bytes = output.Bytes();
+    file.bytes = output.TakeBytes();
     file.startKnown = parsed.has_value();
     return file;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 namespace report {
 
@@ -22,8 +23,8 @@ public:
     const std::string& Path() const { return m_path; }
     /// Whether the path was opened (and diverted into memory).
     bool WasOpened() const { return m_opened; }
-    /// The bytes written so far; the whole file once EDFlib closed it.
-    const std::string& Bytes() const { return m_bytes; }
+    /// Hands over the bytes written (the whole file once EDFlib closed it), leaving none.
+    std::string TakeBytes() { return std::move(m_bytes); }
 
 private:
     friend struct MemoryStream;

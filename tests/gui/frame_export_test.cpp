@@ -122,10 +122,10 @@ struct FrameExport : ::testing::Test {
 
     void SetUp() override {
         RecordingHeader header = testfiles::ExamplePerson();
-        file = recording::SaveRecording(testfiles::TwelveEventHour(), header, "hour",
-                                        dir.Path() / "Data")
-                   .path.string() +
-               ".spoR";
+        const recording::SaveResult saved = recording::SaveRecording(
+            testfiles::TwelveEventHour(), header, "hour", dir.Path() / "Data");
+        ASSERT_TRUE(saved.Saved()) << saved.error;
+        file = saved.path.string() + ".spoR";
         frame = guitest::NewLaidOutFrame();
     }
     void TearDown() override {
