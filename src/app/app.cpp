@@ -13,6 +13,7 @@
 #include "ui/print_data.h"
 
 #include <filesystem>
+#include <new>
 #include <system_error>
 #include <vector>
 #include <wx/settings.h>
@@ -107,4 +108,17 @@ bool OxaluneFrmApp::OnInit() {
 int OxaluneFrmApp::OnExit() {
     DeleteSharedPrintData();
     return wxApp::OnExit();
+}
+
+bool HandleMainLoopException() {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        ShowMessage(WxText(11081), WxText(10103));
+        return true;
+    }
+}
+
+bool OxaluneFrmApp::OnExceptionInMainLoop() {
+    return HandleMainLoopException();
 }

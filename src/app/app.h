@@ -18,8 +18,15 @@ extern OxaluneFrm* MainFrame;
 /// command line is opened. Returns the frame.
 OxaluneFrm* StartApplication(const platform::Layout& layout, int argc, const char* const* argv);
 
+/// Called from a catch block of an exception that left an event handler: a failed allocation
+/// is told to the user ("Not enough memory for this operation.", text 11081) and the program
+/// goes on (true); any other exception is thrown on.
+bool HandleMainLoopException();
+
 class OxaluneFrmApp : public wxApp {
 public:
     bool OnInit() override;
     int OnExit() override;
+    /// See HandleMainLoopException.
+    bool OnExceptionInMainLoop() override;
 };

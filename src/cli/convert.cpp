@@ -1,4 +1,5 @@
-// oxalune-cli convert DIR: converts a memory-card directory as the "Data Converter" does.
+// oxalune-cli convert DIR: converts a memory-card directory as the "Data Converter" does, and
+// says on stderr why a recording was not converted.
 #include "cli/commands.h"
 #include "recording/converter.h"
 
@@ -18,13 +19,25 @@ cli::CommandRegistrar registrar([](CLI::App& app) {
                                 std::cerr << "Can't find patient file.\n";
                                 return cli::kExitFileError;
                             case convert::DirectoryResult::CannotOpenPatient:
-                                std::cerr << "Can't open patient file.\n";
+                                std::cerr << "Can't open patient file. " << summary.error << "\n";
                                 return cli::kExitFileError;
                             case convert::DirectoryResult::Done:
                                 break;
                             }
+                            bool failed = false;
+                            for (const auto& r : summary.recordings) {
+                                const std::string name = r.source.filename().string();
+                                if (r.result.outcome == convert::TrendOutcome::Failed) {
+                                    std::cerr << "convert: " << name
+                                              << " not converted: " << r.result.error << "\n";
+                                    failed = true;
+                                } else if (r.result.outcome ==
+                                           convert::TrendOutcome::AlreadyConverted) {
+                                    std::cerr << "convert: " << name << " already converted\n";
+                                }
+                            }
                             std::cout << "Files converted : " << summary.converted << "\n";
-                            return cli::kExitOk;
+                            return failed ? cli::kExitFileError : cli::kExitOk;
                         }};
 });
 

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <iostream>
+#include <new>
 #include <vector>
 #include <wx/debug.h>
 #include <wx/string.h>
@@ -55,9 +57,14 @@ int main(int argc, char** argv) {
         return code == 0 ? cli::kExitOk : cli::kExitUsage;
     }
     for (auto& command : commands) {
-        if (command.sub && command.sub->parsed()) {
+        if (!command.sub || !command.sub->parsed())
+            continue;
+        try {
             const int status = command.run();
             return status == cli::kExitOk && cli::g_asserted ? cli::kExitInternal : status;
+        } catch (const std::bad_alloc&) {
+            std::cerr << "oxalune-cli: not enough memory for this operation\n";
+            return cli::kExitFileError;
         }
     }
     return cli::kExitUsage;

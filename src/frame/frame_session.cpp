@@ -91,8 +91,11 @@ bool OxaluneFrm::OpenRecording(const std::filesystem::path& path, recording::Ope
         ShowMessage(ToWx(recording::OpenResultMessage(result)), "Message");
         return false;
     case recording::OpenResult::NotOpenable:
+        // A caller that takes the reason tells the user itself.
         if (error)
             *error = details.error;
+        else
+            ShowMessage(ToWx(recording::NotOpenableMessage(path, details.error)), WxText(10103));
         return false;
     }
     SetSessionState(view, kFileSession);

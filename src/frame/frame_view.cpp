@@ -219,7 +219,7 @@ void OxaluneFrm::OnRightUp(wxMouseEvent& event) {
 }
 
 bool OxaluneFrm::RunLanguageDialog() {
-    return false;
+    return ChooseLanguage(this) == 1;
 }
 
 void OxaluneFrm::RunDataConverter() {

@@ -84,8 +84,9 @@ public:
     DeviceSlot& Slot(int view) { return m_slots[view]; }
     /// Loads the recording at path into the selected view, which must have no session: on
     /// success the view shows it as a file session with a one-hour window; a file that is not a
-    /// recording is reported to the user. The view's file name is left to the caller. error,
-    /// when given, receives the system's reason when the file could not be opened at all.
+    /// recording is reported to the user. The view's file name is left to the caller. A file
+    /// that could not be opened at all is named to the user with the system's reason, or, when
+    /// error is given, the reason goes there instead and the caller tells the user.
     bool OpenRecording(const std::filesystem::path& path, recording::OpenMode mode,
                        std::error_code* error = nullptr);
     /// Reviews the recording at path (UTF-8 path in a wxString) in the selected view, as New

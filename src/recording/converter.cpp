@@ -1,8 +1,11 @@
 #include "recording/converter.h"
 
+#include "platform/input_file.h"
+#include "platform/safe_write.h"
 #include "recording/recording_header.h"
 #include "text/utf16.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <system_error>
@@ -21,10 +24,6 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
-
-File Open(const std::filesystem::path& path, const char* mode) {
-    return File(std::fopen(path.c_str(), mode));
-}
 
 std::int32_t GetInt32(const std::uint8_t* p) {
     return static_cast<std::int32_t>(
@@ -62,30 +61,31 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
 }
 
-// Writes bytes to path through a temporary file in the same folder, so that the file appears
-// whole or not at all.
-bool WriteWhole(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::filesystem::path temp = path;
-    temp += ".part";
-    {
-        File out = Open(temp, "wb");
-        if (!out)
-            return false;
-        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size();
-        const bool closed = std::fclose(out.release()) == 0;
-        if (!written || !closed) {
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return false;
-        }
+TrendResult Failed(std::string error) {
+    TrendResult result;
+    result.error = std::move(error);
+    return result;
+}
+
+std::string Describe(const std::filesystem::path& path, const std::error_code& error) {
+    return path.string() + ": " + error.message();
+}
+
+// Removes what interrupted runs left beside the day files of one recording: this program's
+// temporary files, and the fixed-name ".part" files of earlier versions (a link there is
+// removed, never followed).
+void RemoveLeftovers(const std::filesystem::path& pattern) {
+    constexpr int kMaxDays = kRingRecords / kSamplesPerFile;
+    for (int day = 0; day < kMaxDays; ++day) {
+        const auto out = DayFileName(pattern, day);
+        platform::RemoveLeftoverTemporaries(out);
+        auto part = out;
+        part += ".part";
+        std::error_code ec;
+        const auto status = std::filesystem::symlink_status(part, ec);
+        if (std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status))
+            std::filesystem::remove(part, ec);
     }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -119,7 +119,7 @@ StartTime StartTime::Plus(std::int64_t seconds) const {
 }
 
 std::u16string StartTime::Text() const {
-    const int shortYear = year < 2000 ? year - 1900 : year - 2000;
+    const int shortYear = (year % 100 + 100) % 100;
     return text::Format("%02d/%02d/%02d %02d:%02d:%02d", month, day, shortYear, hour, minute,
                         second);
 }
@@ -132,22 +132,21 @@ std::filesystem::path DayFileName(const std::filesystem::path& pattern, int day)
     return name + suffix;
 }
 
-bool ConvertTrendFile(const std::filesystem::path& source, const PatientRecord& patient,
-                      const std::filesystem::path& pattern, bool overwrite) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(source, ec))
-        return false;
-    File in = Open(source, "rb");
-    if (!in)
-        return false;
-
+TrendResult ConvertTrendFile(const std::filesystem::path& source, const PatientRecord& patient,
+                             const std::filesystem::path& pattern, bool overwrite) {
     // The whole ring fits in memory (1.4 MB), so the file is read in one go.
     const std::size_t maxBytes = kTrendHeaderSize + kRecordSize * kRingRecords;
+    std::error_code ec;
+    std::unique_ptr<std::FILE, FileCloser> in(platform::OpenRegularFile(source, "rb", ec));
+    if (!in)
+        return Failed(Describe(source, ec));
     std::vector<std::uint8_t> data(maxBytes);
     data.resize(std::fread(data.data(), 1, data.size(), in.get()));
+    if (std::ferror(in.get()))
+        return Failed(Describe(source, std::make_error_code(std::errc::io_error)));
     in.reset();
     if (data.size() < kTrendHeaderSize)
-        return false;
+        return Failed(source.string() + ": shorter than a trend file's header");
     const std::int64_t recordsInFile =
         static_cast<std::int64_t>((data.size() - kTrendHeaderSize) / kRecordSize);
 
@@ -157,8 +156,11 @@ bool ConvertTrendFile(const std::filesystem::path& source, const PatientRecord& 
     header.weight = patient.weight;
     header.height = patient.height;
 
-    StartTime start{GetUint16(&data[0]), GetUint16(&data[2]),  GetUint16(&data[6]),
-                    GetUint16(&data[8]), GetUint16(&data[10]), GetUint16(&data[12])};
+    // The device's clock fields may be out of range; day 0 is put into calendar order like the
+    // days after it.
+    StartTime start = StartTime{GetUint16(&data[0]), GetUint16(&data[2]),  GetUint16(&data[6]),
+                                GetUint16(&data[8]), GetUint16(&data[10]), GetUint16(&data[12])}
+                          .Plus(0);
     std::int64_t count = std::max<std::int32_t>(GetInt32(&data[kTrendCountOffset]), 0);
     std::int64_t skipped = 0;
     if (count > kRingRecords) {
@@ -167,15 +169,20 @@ bool ConvertTrendFile(const std::filesystem::path& source, const PatientRecord& 
         count = kRingRecords;
     }
 
-    for (std::int64_t o = 0; o < count; o += kSamplesPerFile) {
+    RemoveLeftovers(pattern);
+    TrendResult result;
+    int daysKept = 0;
+    for (std::int64_t o = 0; o < count; o += kSamplesPerFile, start = start.Plus(kSamplesPerFile)) {
         const auto out = DayFileName(pattern, static_cast<int>(o / kSamplesPerFile));
-        if (!overwrite && std::filesystem::exists(out, ec))
-            return false;
+        if (!overwrite && std::filesystem::exists(std::filesystem::symlink_status(out, ec))) {
+            ++daysKept;
+            continue;
+        }
         const std::int64_t samples = std::min<std::int64_t>(count - o, kSamplesPerFile);
         header.startTime = start.Text();
         header.sampleCount = static_cast<std::int32_t>(samples);
         const auto encoded = header.Encode();
-        std::vector<std::uint8_t> bytes(encoded.begin(), encoded.end());
+        std::string bytes(encoded.begin(), encoded.end());
         std::copy(patient.name.begin(), patient.name.end(), bytes.begin() + kHeaderNameOffset);
         bytes.reserve(bytes.size() + 2 * samples);
         // The ring wraps after its last record; records a truncated file lacks are seconds
@@ -184,35 +191,49 @@ bool ConvertTrendFile(const std::filesystem::path& source, const PatientRecord& 
         for (std::int64_t i = 0; i < samples; ++i) {
             if (position < recordsInFile) {
                 const std::uint8_t* record = &data[kTrendHeaderSize + kRecordSize * position];
-                bytes.push_back(record[2]); // pulse
-                bytes.push_back(record[0]); // SpO2
+                bytes.push_back(static_cast<char>(record[2])); // pulse
+                bytes.push_back(static_cast<char>(record[0])); // SpO2
             } else {
-                bytes.push_back(0);
-                bytes.push_back(0);
+                bytes.append(2, '\0');
             }
             if (++position == kRingRecords)
                 position = 0;
         }
-        if (!WriteWhole(out, bytes))
-            return false;
-        start = start.Plus(kSamplesPerFile);
+        const auto written = platform::WriteFileSafely(
+            out, bytes,
+            overwrite ? platform::ReplaceMode::Replace : platform::ReplaceMode::NoReplace);
+        if (written) {
+            ++result.daysWritten;
+        } else if (written.errorNumber == EEXIST) {
+            ++daysKept; // another run wrote it meanwhile
+        } else {
+            result.error = written.error;
+            return result;
+        }
     }
-    return true;
+    result.outcome = result.daysWritten == 0 && daysKept > 0 ? TrendOutcome::AlreadyConverted
+                                                             : TrendOutcome::Converted;
+    return result;
 }
 
 DirectorySummary ConvertDirectory(const std::filesystem::path& dir,
                                   const std::function<void(int)>& progress) {
     const auto patientPath = dir / "Patient.spo2";
     std::error_code ec;
-    if (!std::filesystem::exists(patientPath, ec))
-        return {DirectoryResult::NoPatientFile, 0};
-    File patientFile = Open(patientPath, "rb");
-    if (!patientFile || std::filesystem::is_directory(patientPath, ec))
-        return {DirectoryResult::CannotOpenPatient, 0};
+    DirectorySummary summary;
+    if (!std::filesystem::exists(patientPath, ec)) {
+        summary.result = DirectoryResult::NoPatientFile;
+        return summary;
+    }
+    File patientFile(platform::OpenRegularFile(patientPath, "rb", ec));
+    if (!patientFile) {
+        summary.result = DirectoryResult::CannotOpenPatient;
+        summary.error = Describe(patientPath, ec);
+        return summary;
+    }
 
     const auto length = std::filesystem::file_size(patientPath, ec);
     std::uint8_t lastBytes[4] = {};
-    DirectorySummary summary;
     if (ec || length < 4 || std::fread(lastBytes, 1, 4, patientFile.get()) != 4) {
         if (progress)
             progress(100);
@@ -240,8 +261,10 @@ DirectorySummary ConvertDirectory(const std::filesystem::path& dir,
                 std::fread(record, 1, sizeof record, patientFile.get()) == sizeof record)
                 patient = PatientRecord::Decode(record);
             std::snprintf(name, sizeof name, "%02dTrend.spoR", static_cast<int>(k));
-            if (ConvertTrendFile(trendPath, patient, dir / name))
+            RecordingReport report{trendPath, ConvertTrendFile(trendPath, patient, dir / name)};
+            if (report.result.outcome == TrendOutcome::Converted)
                 ++summary.converted;
+            summary.recordings.push_back(std::move(report));
         }
         if (progress)
             progress(static_cast<int>(i * 100 / records));

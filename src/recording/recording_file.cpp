@@ -2,12 +2,15 @@
 
 #include "i18n/texts.h"
 #include "platform/file_sync.h"
+#include "platform/input_file.h"
 #include "platform/safe_write.h"
+#include "text/utf16.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <ctime>
+#include <new>
 #include <sys/types.h>
 #include <unistd.h>
 #include <vector>
@@ -37,68 +40,63 @@ std::int32_t Int32At(const std::uint8_t* p) {
         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
 }
 
-// Writes header followed by the bytes of source after its first oldHeaderSize bytes into a new
-// file beside path, then renames it over path. The original stays whole until the rename.
-bool ReplaceHeader(const fs::path& given, std::FILE* source, long oldHeaderSize,
-                   const RecordingHeader& header, std::error_code& error) {
-    std::error_code ec;
-    // A link is kept; the file it points to is the one replaced.
-    const fs::path path = fs::is_symlink(given, ec) ? fs::canonical(given, ec) : given;
-    if (ec) {
-        error = ec;
-        return false;
+// Opens a recording for reading (or reading and writing) without waiting on a named pipe or a
+// device; anything but a regular file is refused with a reason.
+UniqueFile OpenInput(const fs::path& path, bool write, std::error_code& error) {
+    return UniqueFile(platform::OpenRegularFile(path, write ? "r+b" : "rb", error));
+}
+
+// Writes the 664-byte header at offset 0 of a file whose header already has that size: one
+// pwrite, then fsync. Owner, permissions and hard links stay as they are.
+bool WriteHeaderInPlace(std::FILE* file, const RecordingHeader& header, std::error_code& error) {
+    const auto bytes = header.Encode();
+    const int fd = fileno(file);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = LastError();
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
     }
-    const fs::perms perms = fs::status(path, ec).permissions();
-    if (ec) {
-        error = ec;
-        return false;
-    }
-    fs::path temp;
-    UniqueFile out;
-    for (int attempt = 0; attempt < 100 && !out; ++attempt) {
-        temp = path;
-        temp += ".tmp" + std::to_string(attempt);
-        errno = 0;
-        out = OpenFile(temp, "wbx");
-        if (!out && errno != EEXIST)
-            break;
-    }
-    if (!out) {
+    if (::fsync(fd) != 0) {
         error = LastError();
         return false;
     }
-    const auto fail = [&](std::error_code why) {
-        error = why;
-        out.reset();
-        fs::remove(temp, ec);
-        return false;
-    };
+    return true;
+}
 
-    const auto bytes = header.Encode();
-    if (std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size())
-        return fail(LastError());
-    if (fseeko(source, oldHeaderSize, SEEK_SET) != 0)
-        return fail(LastError());
-    std::vector<char> chunk(1 << 16);
-    for (;;) {
-        const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), source);
-        if (n > 0 && std::fwrite(chunk.data(), 1, n, out.get()) != n)
-            return fail(LastError());
-        if (n < chunk.size()) {
-            if (std::ferror(source))
-                return fail(LastError());
-            break;
-        }
+// Turns a file with a 344-byte header into one with the 664-byte header, moving its samples by
+// 320 bytes. The new file is written beside it and renamed over it (keeping the old file's owner
+// and permission bits as far as the process may); where the folder cannot be written, the file
+// itself is rewritten, its old bytes kept in memory and put back if that fails.
+bool ConvertOldHeaderFile(const fs::path& path, std::FILE* source, const RecordingHeader& header,
+                          std::error_code& error) {
+    const long long length = FileLength(source);
+    if (length < kOldSize) {
+        error = length < 0 ? LastError() : std::make_error_code(std::errc::invalid_argument);
+        return false;
     }
-    if (!platform::SyncFile(out.get()))
-        return fail(LastError());
-    std::FILE* raw = out.release();
-    if (std::fclose(raw) != 0)
-        return fail(LastError());
-    fs::permissions(temp, perms, ec);
-    fs::rename(temp, path, ec);
-    if (ec)
-        return fail(ec);
+    const auto encoded = header.Encode();
+    std::string bytes(encoded.begin(), encoded.end());
+    // The sample count is bounded before this is reached, so the samples are a few MB at most.
+    bytes.resize(kSize + static_cast<std::size_t>(length - kOldSize));
+    if (fseeko(source, kOldSize, SEEK_SET) != 0 ||
+        std::fread(&bytes[kSize], 1, bytes.size() - kSize, source) != bytes.size() - kSize) {
+        error = std::ferror(source) ? LastError() : std::make_error_code(std::errc::io_error);
+        return false;
+    }
+    auto written = platform::WriteFileSafely(path, bytes, platform::ReplaceMode::Replace);
+    if (!written && written.noTemporary)
+        written = platform::RewriteFileInPlace(path, bytes);
+    if (!written) {
+        error = std::error_code(written.errorNumber, std::generic_category());
+        return false;
+    }
     return true;
 }
 
@@ -139,10 +137,10 @@ OpenResult OpenRecording(const fs::path& path, OpenMode mode, RecordingHeader& h
         return OpenResult::NotOpenable;
     };
 
-    errno = 0;
-    UniqueFile file = OpenFile(path, mode == OpenMode::Review ? "r+b" : "rb");
+    std::error_code openError;
+    UniqueFile file = OpenInput(path, mode == OpenMode::Review, openError);
     if (!file)
-        return notOpenable(LastError());
+        return notOpenable(openError);
     RecordingHeader read;
     errno = 0;
     switch (ReadHeader(file.get(), read, d.headerSizeOnDisk)) {
@@ -158,7 +156,9 @@ OpenResult OpenRecording(const fs::path& path, OpenMode mode, RecordingHeader& h
     const long long length = FileLength(file.get());
     if (length < 0)
         return notOpenable(LastError());
-    if (read.sampleCount < 0)
+    // A count beyond a week of seconds is no real recording; taking it would only ask for
+    // gigabytes of memory.
+    if (read.sampleCount < 0 || read.sampleCount > kMaxSampleCount)
         return OpenResult::Broken;
     const auto count = static_cast<std::uint32_t>(read.sampleCount);
     d.recordSize = CSampleStore::RecordSizeFor(length - d.headerSizeOnDisk, count);
@@ -168,17 +168,23 @@ OpenResult OpenRecording(const fs::path& path, OpenMode mode, RecordingHeader& h
     long samplesAt = d.headerSizeOnDisk;
     if (d.headerSizeOnDisk == kOldSize && mode == OpenMode::Review) {
         std::error_code error;
-        if (!ReplaceHeader(path, file.get(), kOldSize, read, error))
+        if (!ConvertOldHeaderFile(path, file.get(), read, error))
             return notOpenable(error);
-        errno = 0;
-        file = OpenFile(path, "rb");
+        file = OpenInput(path, false, error);
         if (!file)
-            return notOpenable(LastError());
+            return notOpenable(error);
         samplesAt = kSize;
     }
 
     errno = 0;
-    switch (store.LoadSamples(file.get(), samplesAt, count)) {
+    CSampleStore::LoadResult loaded = CSampleStore::LoadResult::ReadFailed;
+    try {
+        loaded = store.LoadSamples(file.get(), samplesAt, count);
+    } catch (const std::bad_alloc&) {
+        store.Clear();
+        return notOpenable(std::make_error_code(std::errc::not_enough_memory));
+    }
+    switch (loaded) {
     case CSampleStore::LoadResult::Loaded:
         break;
     case CSampleStore::LoadResult::Broken:
@@ -199,6 +205,10 @@ std::u16string OpenResultMessage(OpenResult result) {
     default:
         return {};
     }
+}
+
+std::u16string NotOpenableMessage(const fs::path& path, const std::error_code& error) {
+    return GetText(11080) + u"\n\n" + text::FromUtf8(path.string() + ": " + error.message());
 }
 
 std::string MakeCsvText(const CSampleStore& store) {
@@ -349,12 +359,9 @@ bool WriteBackHeader(const fs::path& path, const RecordingHeader& header, std::e
     if (tail != "spoR" && tail != ".spo")
         target += ".spoR";
 
-    errno = 0;
-    UniqueFile file = OpenFile(target, "r+b");
-    if (!file) {
-        e = LastError();
+    UniqueFile file = OpenInput(target, true, e);
+    if (!file)
         return false;
-    }
     std::uint8_t sizeBytes[4];
     if (fseeko(file.get(), 0, SEEK_SET) != 0 || std::fread(sizeBytes, 1, 4, file.get()) != 4) {
         e = std::make_error_code(std::errc::invalid_argument);
@@ -367,7 +374,9 @@ bool WriteBackHeader(const fs::path& path, const RecordingHeader& header, std::e
     }
     RecordingHeader written = header;
     written.size = static_cast<std::int32_t>(RecordingHeader::kSize);
-    return ReplaceHeader(target, file.get(), oldSize, written, e);
+    if (oldSize == kSize)
+        return WriteHeaderInPlace(file.get(), written, e);
+    return ConvertOldHeaderFile(target, file.get(), written, e);
 }
 
 } // namespace recording

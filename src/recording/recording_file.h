@@ -23,6 +23,10 @@ using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 /// Opens path with a std::fopen mode; null on failure (errno tells why).
 UniqueFile OpenFile(const std::filesystem::path& path, const char* mode);
 
+/// Largest sample count a recording may claim: a week of seconds. The store holds about a day and
+/// the card converter writes one file per day, so a larger count only marks a broken file.
+constexpr std::int32_t kMaxSampleCount = 604800;
+
 /// Outcome of reading a header.
 enum class HeaderResult {
     Read,        ///< header read (an old one converted in memory)
@@ -37,8 +41,8 @@ HeaderResult ReadHeader(std::FILE* file, RecordingHeader& header, long& sizeOnDi
 /// How OpenRecording treats the file.
 enum class OpenMode {
     /// Opened for reading and writing, as a reviewed file is; an old header is converted in the
-    /// file (through a temporary file renamed over it). A file that cannot be written is not
-    /// opened.
+    /// file (through a temporary file renamed over it, or in place where the folder cannot be
+    /// written). A file that cannot be written is not opened.
     Review,
     /// Only read; an old header is converted in memory and the file is never touched.
     ReadOnly,
@@ -60,12 +64,18 @@ struct OpenDetails {
 };
 
 /// Loads the recording at path into header and store (the store is cleared first when it holds
-/// samples). header is only replaced on success. Files with bad input are left as they were.
+/// samples). header is only replaced on success. Files with bad input are left as they were;
+/// anything but a regular file is NotOpenable, a count above kMaxSampleCount Broken, and a
+/// failed allocation NotOpenable with "Cannot allocate memory".
 OpenResult OpenRecording(const std::filesystem::path& path, OpenMode mode, RecordingHeader& header,
                          CSampleStore& store, OpenDetails* details = nullptr);
 
 /// The message the program shows for a failed open; empty for Opened and NotOpenable.
 std::u16string OpenResultMessage(OpenResult result);
+
+/// The message for a recording that could not be opened: "Can't open this recording." (text
+/// 11080), an empty line, then the path and the system's reason.
+std::u16string NotOpenableMessage(const std::filesystem::path& path, const std::error_code& error);
 
 /// What SaveRecording did.
 struct SaveResult {
@@ -91,9 +101,11 @@ bool RecordingNameFits(const std::filesystem::path& fileName, const std::filesys
 /// The CSV text of the store's samples: a "SPO2","PULSE" line, then one line per sample.
 std::string MakeCsvText(const CSampleStore& store);
 
-/// Rewrites the header of the recording at path (".spoR" appended unless the name ends in
-/// "spoR" or ".spo"), keeping its samples, through a temporary file renamed over it. False when
-/// the file cannot be opened for writing or does not start with a 344- or 664-byte header.
+/// Writes the header of the recording at path (".spoR" appended unless the name ends in "spoR"
+/// or ".spo") in place: one write of 664 bytes at offset 0, then fsync, so the file keeps its
+/// owner and hard links and its folder need not be writable. A file that still has a 344-byte
+/// header is converted as OpenRecording converts it. False (error tells why) when the file cannot
+/// be opened for writing or does not start with a 344- or 664-byte header.
 bool WriteBackHeader(const std::filesystem::path& path, const RecordingHeader& header,
                      std::error_code* error = nullptr);
 

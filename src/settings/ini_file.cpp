@@ -1,9 +1,9 @@
 #include "settings/ini_file.h"
 
+#include "platform/input_file.h"
+#include "platform/safe_write.h"
 #include "text/utf16.h"
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <system_error>
 
@@ -11,57 +11,24 @@ namespace {
 
 constexpr char16_t kByteOrderMark = 0xFEFF;
 
-/// True when path names something that can be opened for reading as a file.
-bool CanRead(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        return false;
-    return std::ifstream(path, std::ios::binary).is_open();
-}
-
-/// Reads the whole file; false when it cannot be opened for reading.
+/// Reads the whole file; false when it cannot be opened for reading or is not a regular file
+/// (a named pipe is refused instead of waited on).
 bool ReadBytes(const std::filesystem::path& path, std::string& bytes) {
-    if (!CanRead(path))
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    std::error_code ignored;
+    return platform::ReadRegularFile(path, bytes, ignored);
 }
 
-bool WriteFileDirect(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return !out.fail();
-}
-
-/// Replaces path by bytes through a temporary file in the same folder, so that a crash leaves
-/// either the old or the new file. Where no temporary file can be made next to it (a folder
-/// without write permission), the file is rewritten in place.
+/// Replaces path by bytes through a temporary file in the same folder, so that a crash or a full
+/// disk leaves the old file as it was. Where no temporary file can be made next to it (a folder
+/// without write permission), the file itself is rewritten, its old bytes put back if that fails.
 bool ReplaceFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::path temp = path;
-    temp += ".new";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return WriteFileDirect(path, bytes);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (out.fail()) {
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
-    }
+    const auto written = platform::WriteFileSafely(path, bytes, platform::ReplaceMode::Replace);
+    if (written)
+        return true;
     std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
+    if (written.noTemporary && std::filesystem::is_regular_file(path, ec))
+        return static_cast<bool>(platform::RewriteFileInPlace(path, bytes));
+    return false;
 }
 
 /// Character-wise reader over decoded UTF-16 text with the line rules of the settings file.
@@ -98,12 +65,15 @@ private:
 } // namespace
 
 CIniFile::CIniFile(std::filesystem::path path, bool create) : m_path(std::move(path)) {
-    if (CanRead(m_path)) {
+    std::string bytes;
+    if (ReadBytes(m_path, bytes)) {
         Load();
     } else if (create) {
+        // Something at the path that cannot be read (a folder, a named pipe, a file without read
+        // permission) is left alone.
         std::string bom;
         text::AppendUtf16Le(bom, std::u16string(1, kByteOrderMark));
-        WriteFileDirect(m_path, bom);
+        platform::WriteFileSafely(m_path, bom, platform::ReplaceMode::NoReplace);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "../core/temp_dir.h"
+#include "../support/child_process.h"
 #include "../support/recording_files.h"
 #include "recording/recording_file.h"
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -275,6 +277,27 @@ TEST(CliInfo, FileErrorsExitOneWithTheProgramsMessage) {
     const RunResult missing = RunCli({"info", (dir / "missing.spoR").string()});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos) << missing.err;
+}
+
+TEST(CliInfo, HugeCountsAndNamedPipesEndWithAReasonInsteadOfTakingTheMachine) {
+    TempDir dir;
+    // 2 GiB, sparse, with the header's count matching its length.
+    WriteBytes(dir / "huge.spoR", testfiles::MakeRecording(664, (1 << 30) - 332, {}));
+    fs::resize_file(dir / "huge.spoR", std::uintmax_t(1) << 31);
+    ASSERT_EQ(::mkfifo((dir / "pipe.spoR").c_str(), 0644), 0);
+    const struct {
+        const char* name;
+        const char* err;
+    } cases[] = {
+        {"huge.spoR", "Data file broken."},
+        {"pipe.spoR", "Not a regular file"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = (dir / c.name).string();
+        testsupport::ChildProcess child({OXALUNE_CLI, "info", path});
+        EXPECT_EQ(child.Wait(10000), 1) << c.name; // -1: still running after 10 s, or killed
+        EXPECT_EQ(child.Stderr(), path + ": " + c.err + "\n");
+    }
 }
 
 TEST(CliInfo, UsageErrorsExitTwo) {

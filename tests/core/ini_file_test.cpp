@@ -1,7 +1,9 @@
+#include "../support/conditions.h"
 #include "../support/temp_dir.h"
 #include "settings/ini_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using testutil::ReadBytes;
@@ -255,6 +257,62 @@ TEST(IniFile, FailedWriteKeepsContentsPathAndDirtyFlag) {
     EXPECT_EQ(ReadBytes(other), Utf16File(u"[General]\r\n\r\n"));
     EXPECT_EQ(ReadBytes(path), std::string("\xFF\xFE", 2));
     EXPECT_FALSE(std::filesystem::exists(dir / "other.ini.new"));
+}
+
+TEST(IniFile, FullDiskKeepsTheOldFileAndALaterSaveSucceeds) {
+    testutil::SmallTmpfs tmpfs;
+    if (!tmpfs.Mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const auto path = tmpfs.Path() / "Oxalune.ini";
+    WriteBytes(path, Utf16File(u"[General]\r\nlanguage=English.lng\r\n"));
+    CIniFile ini(path, false);
+    ASSERT_TRUE(ini.SetValue(u"General", u"language", std::u16string(20000, u'x'), true));
+    const std::string before = ReadBytes(path);
+    tmpfs.Fill();
+    EXPECT_FALSE(ini.Save());
+    EXPECT_TRUE(ini.IsDirty());
+    EXPECT_EQ(ReadBytes(path), before);
+    std::filesystem::remove(tmpfs.Path() / "filler");
+    EXPECT_TRUE(ini.Save());
+    EXPECT_EQ(ReadBytes(path),
+              Utf16File(u"\r\n[General]\r\nlanguage=" + std::u16string(20000, u'x') + u"\r\n\r\n"));
+}
+
+TEST(IniFile, FolderThatCannotBeWrittenIsWrittenBackInPlace) {
+    TempDir dir;
+    const auto folder = dir / "program";
+    std::filesystem::create_directory(folder);
+    const auto path = folder / "Oxalune.ini";
+    WriteBytes(path, Utf16File(u"[General]\r\n"));
+    std::filesystem::create_hard_link(path, dir / "twin.ini");
+    std::filesystem::permissions(path, std::filesystem::perms(0666));
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms(0777));
+    std::filesystem::permissions(folder, std::filesystem::perms(0555));
+    const int code = testutil::RunAsOrdinaryUser([&] {
+        CIniFile ini(path, false);
+        return ini.SetValue(u"General", u"language", u"Deutsch.lng", true) && ini.Save() ? 0 : 1;
+    });
+    if (code == testutil::kCannotDropPrivileges)
+        GTEST_SKIP() << "cannot run as an ordinary user here";
+    EXPECT_EQ(code, 0);
+    const std::string expected = Utf16File(u"\r\n[General]\r\nlanguage=Deutsch.lng\r\n\r\n");
+    EXPECT_EQ(ReadBytes(path), expected);
+    EXPECT_EQ(ReadBytes(dir / "twin.ini"), expected);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+}
+
+TEST(IniFile, NamedPipeIsNeitherWaitedOnNorReplaced) {
+    TempDir dir;
+    const auto path = dir / "Oxalune.ini";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    // A blocking open would wait for a writer for ever; the child gives up after 10 s.
+    const int code = testutil::RunInChild([&] {
+        ::alarm(10);
+        CIniFile ini(path, true);
+        return ini.Load() ? 1 : 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(std::filesystem::is_fifo(path));
 }
 
 TEST(IniFile, SettingsAccessorHoldsOneFileAndWritesItWhenReplaced) {

@@ -389,7 +389,7 @@ TEST(RecordingFile, OldHeaderConvertsToTheSameBytesAsTheInPlaceShift) {
             EXPECT_EQ(ReadBytes(dir / "old.spo"), ReadBytes(dir / "reference.spo"))
                 << n << " samples of " << recordSize;
             EXPECT_EQ(fs::file_size(dir / "old.spo"), old.size() + 320);
-            EXPECT_FALSE(fs::exists(dir / "old.spo.tmp0"));
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 2);
 
             // Opened again it is a current file.
             OpenDetails again;
@@ -425,28 +425,158 @@ TEST(RecordingFile, UnopenableFilesGiveTheSystemReason) {
     EXPECT_TRUE(details.error);
 }
 
-TEST(RecordingFile, ReadOnlyOldFileIsNeitherConvertedNorOpenedForReview) {
-    if (RunningAsRoot())
-        GTEST_SKIP() << "file permissions do not bind the super-user";
+// The folder's and the file's permissions are the user's, not root's: these run as an ordinary
+// user (skipped where that cannot be arranged).
+TEST(RecordingFile, ReadOnlyFileIsNotOpenedForReviewButAReadOnlyFolderIsNoObstacle) {
     TempDir dir;
-    const std::string old = OldHeaderRecording(Pattern(10), 2);
-    WriteBytes(dir / "old.spo", old);
-    fs::permissions(dir / "old.spo", fs::perms::owner_read);
+    const auto folder = dir / "closed";
+    fs::create_directory(folder);
+    const auto samples = Pattern(10);
+    const std::string old = OldHeaderRecording(samples, 2);
+    WriteBytes(folder / "readonly.spo", old);
+    WriteBytes(folder / "old.spo", old);
+    fs::permissions(folder / "readonly.spo", fs::perms(0444));
+    fs::permissions(folder / "old.spo", fs::perms(0666));
+    fs::permissions(dir.Path(), fs::perms(0755));
+    fs::permissions(folder, fs::perms(0555));
+    const int code = testutil::RunAsOrdinaryUser([&] {
+        CSampleStore store;
+        RecordingHeader header;
+        if (OpenRecording(folder / "readonly.spo", OpenMode::Review, header, store) !=
+                OpenResult::NotOpenable ||
+            OpenRecording(folder / "readonly.spo", OpenMode::ReadOnly, header, store) !=
+                OpenResult::Opened)
+            return 1;
+        // The writable old file is converted in place, since nothing can be created beside it.
+        return OpenRecording(folder / "old.spo", OpenMode::Review, header, store) ==
+                       OpenResult::Opened
+                   ? 0
+                   : 2;
+    });
+    if (code == testutil::kCannotDropPrivileges)
+        GTEST_SKIP() << "cannot run as an ordinary user here";
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadBytes(folder / "readonly.spo"), old);
+    WriteBytes(dir / "reference.spo", old);
+    ConvertInPlace(dir / "reference.spo",
+                   RecordingHeader::DecodeOld(reinterpret_cast<const std::uint8_t*>(old.data())));
+    EXPECT_EQ(ReadBytes(folder / "old.spo"), ReadBytes(dir / "reference.spo"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 2);
+}
+
+TEST(RecordingFile, WriteBackInPlaceKeepsOwnerLinksAndWorksInAReadOnlyFolder) {
+    TempDir dir;
+    const auto folder = dir / "closed";
+    fs::create_directory(folder);
+    const auto samples = Pattern(300);
+    const std::string original = MakeRecording(664, 300, samples, 2);
+    WriteBytes(folder / "night.spoR", original);
+    fs::create_hard_link(folder / "night.spoR", dir / "twin.spoR");
+    fs::permissions(folder / "night.spoR", fs::perms(0666));
+    fs::permissions(dir.Path(), fs::perms(0755));
+    fs::permissions(folder, fs::perms(0555));
+    RecordingHeader edited = ExamplePerson();
+    edited.sampleCount = 300;
+    const int code = testutil::RunAsOrdinaryUser([&] {
+        std::error_code error;
+        return WriteBackHeader(folder / "night.spoR", edited, &error) ? 0 : 1;
+    });
+    if (code == testutil::kCannotDropPrivileges)
+        GTEST_SKIP() << "cannot run as an ordinary user here";
+    EXPECT_EQ(code, 0);
+    const auto encoded = edited.Encode();
+    const std::string expected = std::string(encoded.begin(), encoded.end()) + original.substr(664);
+    EXPECT_EQ(ReadBytes(folder / "night.spoR"), expected);
+    EXPECT_EQ(ReadBytes(dir / "twin.spoR"), expected);
+    struct stat st {};
+    ASSERT_EQ(::stat((folder / "night.spoR").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, ::geteuid()); // not the user who saved it
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1);
+}
+
+TEST(RecordingFile, ConvertedOldFileKeepsOwnerAndMode) {
+    if (!RunningAsRoot())
+        GTEST_SKIP() << "giving a file to another user needs root";
+    TempDir dir;
+    WriteBytes(dir / "old.spo", OldHeaderRecording(Pattern(10), 2));
+    ASSERT_EQ(::chown((dir / "old.spo").c_str(), 65534, 65534), 0);
+    fs::permissions(dir / "old.spo", fs::perms(0640));
     CSampleStore store;
     RecordingHeader header;
-    EXPECT_EQ(OpenRecording(dir / "old.spo", OpenMode::Review, header, store),
-              OpenResult::NotOpenable);
-    EXPECT_EQ(ReadBytes(dir / "old.spo"), old);
-    EXPECT_EQ(OpenRecording(dir / "old.spo", OpenMode::ReadOnly, header, store),
-              OpenResult::Opened);
+    ASSERT_EQ(OpenRecording(dir / "old.spo", OpenMode::Review, header, store), OpenResult::Opened);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "old.spo").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_size, 664 + 20);
+}
 
-    // A writable file in a folder where nothing can be created stays as it was.
-    fs::permissions(dir / "old.spo", fs::perms::owner_read | fs::perms::owner_write);
-    fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(OpenRecording(dir / "old.spo", OpenMode::Review, header, store),
-              OpenResult::NotOpenable);
-    fs::permissions(dir.Path(), fs::perms::owner_all);
-    EXPECT_EQ(ReadBytes(dir / "old.spo"), old);
+TEST(RecordingFile, NamedPipesAndHugeCountsAreRefusedWithoutWaitingOrAllocating) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe.spoR").c_str(), 0644), 0);
+    // A count one above the limit, and a 2 GiB sparse file whose header count matches it.
+    WriteBytes(dir / "week.spoR",
+               MakeRecording(664, kMaxSampleCount, {}, 2) +
+                   std::string(2 * static_cast<std::size_t>(kMaxSampleCount), 0));
+    WriteBytes(dir / "over.spoR",
+               MakeRecording(664, kMaxSampleCount + 1, {}, 2) +
+                   std::string(2 * static_cast<std::size_t>(kMaxSampleCount + 1), 0));
+    WriteBytes(dir / "huge.spoR", MakeRecording(664, (1 << 30) - 332, {}, 2));
+    fs::resize_file(dir / "huge.spoR", std::uintmax_t(1) << 31);
+
+    // A blocking open of the pipe would wait for a writer for ever; the child gives up after
+    // 10 s. Its address space is limited, so that taking the huge count would fail quickly.
+    const int code = testutil::RunInChild([&] {
+        ::alarm(10);
+        testutil::LimitAddressSpace(256 << 20);
+        CSampleStore store;
+        RecordingHeader header;
+        OpenDetails details;
+        for (const auto mode : {OpenMode::ReadOnly, OpenMode::Review})
+            if (OpenRecording(dir / "pipe.spoR", mode, header, store, &details) !=
+                    OpenResult::NotOpenable ||
+                details.error.message() != "Not a regular file")
+                return 1;
+        if (OpenRecording(dir / "week.spoR", OpenMode::ReadOnly, header, store) !=
+                OpenResult::Opened ||
+            store.GetCount() != static_cast<std::uint32_t>(kMaxSampleCount))
+            return 2;
+        for (const char* name : {"over.spoR", "huge.spoR"})
+            if (OpenRecording(dir / name, OpenMode::ReadOnly, header, store) != OpenResult::Broken)
+                return 3;
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+}
+
+// Runs in a freshly started copy of the test program ("threadsafe" subprocess), whose heap holds
+// no memory freed by earlier tests that the limited process could still use.
+TEST(RecordingFileDeathTest, AllocationFailureIsAResultWithTheReason) {
+    if (testutil::kAddressSanitizer)
+        GTEST_SKIP() << "the address space cannot be limited under AddressSanitizer";
+    TempDir dir;
+    WriteBytes(dir / "week.spoR",
+               MakeRecording(664, kMaxSampleCount, {}, 2) +
+                   std::string(2 * static_cast<std::size_t>(kMaxSampleCount), 0));
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CSampleStore store;
+            RecordingHeader header;
+            OpenDetails details;
+            if (!testutil::LimitAddressSpace(1 << 20))
+                std::_Exit(1);
+            const auto result =
+                OpenRecording(dir / "week.spoR", OpenMode::ReadOnly, header, store, &details);
+            std::_Exit(result == OpenResult::NotOpenable &&
+                               details.error == std::errc::not_enough_memory
+                           ? 0
+                           : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(RecordingFile, WriteBackHeaderKeepsSamples) {

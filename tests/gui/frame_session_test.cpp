@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
@@ -157,18 +158,23 @@ TEST_F(FrameSession, FilesThatCannotBeReviewedLeaveTheViewEmpty) {
     WriteFile(dir / "readonly.spoR", MakeFile(100));
     fs::permissions(dir / "readonly.spoR", fs::perms::owner_read | fs::perms::group_read);
     fs::create_directories(dir / "folder.spoR");
+    ASSERT_EQ(::mkfifo((dir / "pipe.spoR").c_str(), 0644), 0);
     const bool root = ::geteuid() == 0; // root may write a read-only file
 
+    // A file that cannot be opened is named with the system's reason (empty: the result's own
+    // message).
     const struct {
         const char* name;
-        const char* message; // empty: nothing is shown
+        const char* message;
         const char* caption;
+        const char* reason;
     } cases[] = {
-        {"broken.spoR", "Data file broken.", "Message"},
-        {"wrong.spoR", "File format error, can not open this file!", "Oxalune"},
-        {"readonly.spoR", "", ""},
-        {"folder.spoR", "", ""},
-        {"vanished.spoR", "", ""},
+        {"broken.spoR", "Data file broken.", "Message", ""},
+        {"wrong.spoR", "File format error, can not open this file!", "Oxalune", ""},
+        {"readonly.spoR", "", "Oxalune", "Permission denied"},
+        {"folder.spoR", "", "Oxalune", "Is a directory"},
+        {"vanished.spoR", "", "Oxalune", "No such file or directory"},
+        {"pipe.spoR", "", "Oxalune", "Not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,13 +186,12 @@ TEST_F(FrameSession, FilesThatCannotBeReviewedLeaveTheViewEmpty) {
         EXPECT_TRUE(Slot().fileName.empty());
         EXPECT_EQ(Slot().store->GetCount(), 0u);
         EXPECT_FALSE(Button("WxBitmapButton6")->IsEnabled());
-        if (*c.message) {
-            ASSERT_EQ(messages.Messages().size(), 1u);
-            EXPECT_EQ(messages.Messages()[0].text, c.message);
-            EXPECT_EQ(messages.Messages()[0].caption, c.caption);
-        } else {
-            EXPECT_TRUE(messages.Messages().empty());
-        }
+        const std::string expected =
+            *c.reason ? "Can't open this recording.\n\n" + (dir / c.name).string() + ": " + c.reason
+                      : std::string(c.message);
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        EXPECT_EQ(messages.Messages()[0].text, expected);
+        EXPECT_EQ(messages.Messages()[0].caption, c.caption);
     }
     // A good file still opens afterwards.
     Open(file);

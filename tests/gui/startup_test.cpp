@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <new>
+#include <stdexcept>
 #include <wx/listbox.h>
 
 using testutil::ReadBytes;
@@ -250,4 +252,29 @@ TEST_F(StartUpTest, InvalidRecordingOnTheCommandLineIsReportedAndTheFrameStaysEm
         EXPECT_TRUE(frame->Slot(0).fileName.empty());
         Reset();
     }
+}
+
+TEST(MainLoopException, AllocationFailureIsToldAndTheProgramGoesOn) {
+    guitest::MessageCatcher messages;
+    bool goesOn = false;
+    try {
+        throw std::bad_alloc();
+    } catch (...) {
+        goesOn = HandleMainLoopException();
+    }
+    EXPECT_TRUE(goesOn);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].text, "Not enough memory for this operation.");
+    EXPECT_EQ(messages.Messages()[0].caption, "Oxalune");
+
+    // Anything else is no expected failure and goes on up.
+    EXPECT_THROW(
+        {
+            try {
+                throw std::logic_error("bug");
+            } catch (...) {
+                HandleMainLoopException();
+            }
+        },
+        std::logic_error);
 }

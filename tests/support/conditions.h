@@ -108,4 +108,36 @@ inline int RunWithFileSizeLimit(rlim_t bytes, const std::function<int()>& fn) {
     });
 }
 
+/// True in a build with AddressSanitizer, whose shadow memory needs an unlimited address space.
+constexpr bool kAddressSanitizer =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
+/// Limits the calling process's address space to what it uses now plus extra bytes, so that a
+/// larger allocation fails; false (nothing limited) under AddressSanitizer or on failure. Call
+/// it in a child (RunInChild).
+inline bool LimitAddressSpace(std::size_t extra) {
+    if (kAddressSanitizer)
+        return false;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    unsigned long pages = 0;
+    const bool read = statm && std::fscanf(statm, "%lu", &pages) == 1;
+    if (statm)
+        std::fclose(statm);
+    if (!read)
+        return false;
+    const rlim_t bytes = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + extra;
+    const rlimit limit{bytes, bytes};
+    return ::setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
 } // namespace testutil
