@@ -5,6 +5,7 @@
 #include "analysis/event_detector.h"
 #include "frame/oxalune_frm.h"
 #include "frame_test_util.h"
+#include "gtk_driver.h"
 #include "gui_test_util.h"
 #include "i18n/language.h"
 #include "i18n/texts.h"
@@ -14,40 +15,13 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <gtk/gtk.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
-#include <wx/timer.h>
 
 namespace fs = std::filesystem;
 using testutil::TempDir;
 
 namespace {
-
-// The item of the shown pop-up menu whose label is label, or null.
-GtkMenuItem* ShownMenuItem(const char* label, GtkMenuShell** shell) {
-    GList* windows = gtk_window_list_toplevels();
-    GtkMenuItem* found = nullptr;
-    for (GList* w = windows; w && !found; w = w->next) {
-        if (!gtk_widget_get_visible(GTK_WIDGET(w->data)))
-            continue;
-        GtkWidget* child = gtk_bin_get_child(GTK_BIN(w->data));
-        if (!child || !GTK_IS_MENU(child))
-            continue;
-        GList* items = gtk_container_get_children(GTK_CONTAINER(child));
-        for (GList* i = items; i && !found; i = i->next) {
-            const char* text =
-                GTK_IS_MENU_ITEM(i->data) ? gtk_menu_item_get_label(GTK_MENU_ITEM(i->data)) : "";
-            if (text && std::string(text) == label) {
-                found = GTK_MENU_ITEM(i->data);
-                *shell = GTK_MENU_SHELL(child);
-            }
-        }
-        g_list_free(items);
-    }
-    g_list_free(windows);
-    return found;
-}
 
 // Where widget's window lies on the screen.
 wxRect ScreenRect(GtkWidget* widget) {
@@ -58,39 +32,6 @@ wxRect ScreenRect(GtkWidget* widget) {
     gdk_window_get_origin(window, &x, &y);
     return wxRect(x, y, gdk_window_get_width(window), gdk_window_get_height(window));
 }
-
-// Picks label in the pop-up menu that the menu button opens, as a click on the item does.
-class MenuPicker : public wxTimer {
-public:
-    MenuPicker(wxWindow* frame, const char* label) : m_frame(frame), m_label(label) {
-        StartOnce(300);
-    }
-    void Notify() override {
-        GtkMenuShell* shell = nullptr;
-        GtkMenuItem* item = ShownMenuItem(m_label, &shell);
-        if (!item) {
-            if (++m_tries < 20)
-                StartOnce(100);
-            return;
-        }
-        found = true;
-        sensitive = gtk_widget_is_sensitive(GTK_WIDGET(item));
-        // The frame with the menu beside it.
-        guitest::Snapshot(m_frame, "export_menu",
-                          m_frame->GetScreenRect().Union(ScreenRect(GTK_WIDGET(item))));
-        if (sensitive)
-            gtk_menu_shell_activate_item(shell, GTK_WIDGET(item), TRUE);
-        else
-            gtk_menu_shell_deactivate(shell);
-    }
-    bool found = false;
-    bool sensitive = false;
-
-private:
-    wxWindow* m_frame;
-    const char* m_label;
-    int m_tries = 0;
-};
 
 // Restores the process-wide event parameters when a test changed them.
 class ParameterGuard {
@@ -164,11 +105,32 @@ TEST_F(FrameExport, MenuItemExportsTheShownRecordingWithItsMarksAndParameters) {
 
     frame->Show();
     guitest::Flush();
-    MenuPicker picker(frame, "Export EDF+...");
+    // The item of the menu that the menu button opens, picked as a click does.
+    bool sensitive = false;
+    int tries = 0;
+    guitest::EveryUntilDone([&] {
+        GtkWidget* item = guitest::FindShownMenuItem("Export EDF+...");
+        if (!item) {
+            if (++tries < 100)
+                return false;
+            // Give up without leaving the menu open, which would block the test.
+            if (GtkWidget* menu = guitest::FindVisibleWidget(
+                    [](GtkWidget* w) { return static_cast<bool>(GTK_IS_MENU(w)); }))
+                gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu));
+            return true;
+        }
+        sensitive = gtk_widget_is_sensitive(item);
+        // The frame with the menu beside it.
+        guitest::Snapshot(frame, "export_menu", frame->GetScreenRect().Union(ScreenRect(item)));
+        if (sensitive)
+            guitest::PickMenuItem(item);
+        else
+            gtk_menu_shell_deactivate(GTK_MENU_SHELL(gtk_widget_get_parent(item)));
+        return true;
+    });
     guitest::Click(guitest::Find<wxWindow>(frame, "WxBitmapButtonMenu"));
     guitest::Flush();
-    ASSERT_TRUE(picker.found);
-    EXPECT_TRUE(picker.sensitive);
+    EXPECT_TRUE(sensitive);
 
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].directory,
