@@ -196,8 +196,10 @@ void CTrendChart::DrawTraces(wxDC& dc) const {
     const int width = std::max((m_area.bottom - m_area.top) / 200, 2);
     for (int i = 0; i < 2; ++i) {
         const chart::TrendSeries& s = m_series[i];
-        chart::BuildTraceSegments(s.GetPoints().data(), s.ShownValues(), s.GetShownCount(),
-                                  m_lines);
+        // Nothing is drawn for the seconds before the first reading, nor into it.
+        const int leading = s.GetLeadingCount();
+        chart::BuildTraceSegments(s.GetPoints().data() + leading, s.ShownValues() + leading,
+                                  s.GetShownCount() - leading, m_lines);
         const wxPen pens[2] = {wxPen(m_style[i].colour, width), wxPen(kGrey, width)};
         int current = -1;
         for (const chart::TraceSegment& line : m_lines) {

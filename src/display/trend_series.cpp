@@ -21,29 +21,40 @@ void TrendSeries::Reset(int n, const PlotArea& area) {
 void TrendSeries::Clear() {
     m_end = 0;
     m_first = 0;
+    m_leading = 0;
+    m_readingSeen = false;
 }
 
 bool TrendSeries::Add(int v, const PlotArea& area) {
-    const bool empty = m_end == 0;
+    // Before the first reading there is no level to hold a missing second at.
+    const bool beforeFirstReading = !m_readingSeen && v < kLowestReading;
     if (v > m_max)
         v = m_max;
-    else if (v < m_min && (v >= kLowestReading || empty))
+    else if (v < m_min && v >= kLowestReading)
         v = m_min;
     const bool wasFull = m_end - m_first == m_n + 1;
     if (m_end == 2 * m_n + 1) {
         std::copy(m_values.begin() + m_n + 1, m_values.end(), m_values.begin());
         m_end = m_n;
     }
-    if (!empty && v < kLowestReading)
+    if (beforeFirstReading)
+        v = 0;
+    else if (v < kLowestReading)
         v = -std::abs(m_values[m_end - 1]);
     m_values[m_end++] = v;
     if (wasFull) {
         m_first = m_end - m_n - 1;
         for (int k = 0; k < m_n; ++k)
             m_points[k].y = m_points[k + 1].y;
+        if (m_leading > 0)
+            --m_leading; // the oldest shown value left
     } else {
         m_first = 0;
     }
+    if (beforeFirstReading)
+        ++m_leading;
+    else
+        m_readingSeen = true;
     m_points[m_end - m_first - 1].y = ValueY(area, v, m_min, m_max);
     return wasFull;
 }

@@ -12,7 +12,10 @@ namespace chart {
 /// samples and only the newest point's y is computed per sample.
 ///
 /// A stored value v >= 0 is a reading; a negative value -a is a missing second held at level a
-/// (the previous reading) and drawn grey.
+/// (the previous reading) and drawn grey. Seconds before the series' first reading have no
+/// level to hold: they are stored as 0 and not drawn at all (GetLeadingCount), so that a
+/// window that begins without data shows nothing there rather than a stroke from the axis
+/// minimum up to the first reading.
 class TrendSeries {
 public:
     /// Sets the value range of the axis (min < max).
@@ -22,9 +25,9 @@ public:
     void Reset(int n, const PlotArea& area);
     /// Empties the series, keeping its window length.
     void Clear();
-    /// Adds one value (clamped to the range; a value below 35 after the first one is held at
-    /// the previous level and marked missing). True when the window was already full, so
-    /// that the oldest shown value left it.
+    /// Adds one value (clamped to the range; a value below 35 is held at the previous reading
+    /// and marked missing, or stored as 0 before the first reading). True when the window was
+    /// already full, so that the oldest shown value left it.
     bool Add(int v, const PlotArea& area);
     /// Recomputes the x of every point and the y of every shown point for a new plot area.
     void Layout(const PlotArea& area);
@@ -35,6 +38,8 @@ public:
     int GetWindowLength() const { return m_n; }
     /// Number of values shown (0 to n + 1).
     int GetShownCount() const { return m_end - m_first; }
+    /// Number of shown values, from the oldest, that come before the first reading.
+    int GetLeadingCount() const { return m_leading; }
     /// Buffer index of the first shown value.
     int GetFirst() const { return m_first; }
     /// Number of values in the buffer.
@@ -52,6 +57,8 @@ private:
     int m_n = 1;
     int m_first = 0;
     int m_end = 0;
+    int m_leading = 0;
+    bool m_readingSeen = false;
     std::vector<int> m_values = std::vector<int>(3);
     std::vector<ChartPoint> m_points = std::vector<ChartPoint>(2);
 };

@@ -199,15 +199,27 @@ TEST(TrendSeries, ClampsAndHoldsMissingSeconds) {
     TrendSeries spo2;
     spo2.SetRange(70, 100);
     spo2.Reset(10, kArea);
-    spo2.Add(-1234, kArea); // invalid first second: stored as the minimum, drawn valid
-    spo2.Add(60, kArea);    // below the axis but a reading: drawn at the minimum
-    spo2.Add(120, kArea);   // above the axis
+    spo2.Add(-1234, kArea); // no reading yet: nothing to hold, not drawn
+    spo2.Add(0, kArea);
+    spo2.Add(60, kArea);  // below the axis but a reading: drawn at the minimum
+    spo2.Add(120, kArea); // above the axis
     spo2.Add(95, kArea);
     spo2.Add(0, kArea);  // missing: held at 95
     spo2.Add(34, kArea); // still missing, same level
     spo2.Add(90, kArea);
-    EXPECT_EQ(Shown(spo2), (std::vector<int>{70, 70, 100, 95, -95, -95, 90}));
-    EXPECT_EQ(spo2.GetPoints()[4].y, ValueY(kArea, 95, 70, 100));
+    EXPECT_EQ(Shown(spo2), (std::vector<int>{0, 0, 70, 100, 95, -95, -95, 90}));
+    EXPECT_EQ(spo2.GetLeadingCount(), 2);
+    EXPECT_EQ(spo2.GetPoints()[5].y, ValueY(kArea, 95, 70, 100));
+    // The seconds before the first reading leave the window as it scrolls.
+    for (int i = 0; i < 3; ++i)
+        spo2.Add(90, kArea);
+    EXPECT_EQ(spo2.GetShownCount(), 11);
+    EXPECT_EQ(spo2.GetLeadingCount(), 2);
+    spo2.Add(90, kArea);
+    EXPECT_EQ(spo2.GetLeadingCount(), 1);
+    spo2.Add(0, kArea);
+    EXPECT_EQ(spo2.GetLeadingCount(), 0);
+    EXPECT_EQ(spo2.GetValue(10), -90);
 
     TrendSeries pulse;
     pulse.SetRange(30, 255);
@@ -253,7 +265,7 @@ TEST(TrendSeries, ScrollsOnePlacePerSampleAndCompactsTheBuffer) {
     s.Clear();
     EXPECT_EQ(s.GetShownCount(), 0);
     s.Add(-1234, kArea);
-    EXPECT_EQ(s.GetValue(0), 0) << "an emptied series takes the minimum again";
+    EXPECT_EQ(s.GetLeadingCount(), 1) << "an emptied series waits for a reading again";
 }
 
 TEST(TraceSegments, SameCoverageAndColourOrderWithFewerLines) {

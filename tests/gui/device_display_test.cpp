@@ -183,19 +183,19 @@ TEST(DeviceDisplay, MissingSecondsAndArtifactsInTheWindow) {
     // The artifact band 150..169.
     EXPECT_EQ(Pixel(image, chart::PointX(a, 160, 600), a.top + 2), kGrey);
 
-    // A first sample with no reading at the very start: the marker is drawn at the minimum.
+    // Seconds with no reading at the very start have no level to hold: not drawn.
     auto late = MakeStore(
         50, [](int i) { return i < 3 ? 0 : 70; }, [](int i) { return i < 3 ? 0 : 95; });
     panel->LoadWindow(&chart::MinutesLabel, 60, 10, *late, false, -1000);
     spo2 = Shown(*panel->GetChart(), 0);
-    EXPECT_EQ((std::vector<int>(spo2.begin(), spo2.begin() + 4)),
-              (std::vector<int>{70, -70, -70, 95}));
+    EXPECT_EQ((std::vector<int>(spo2.begin(), spo2.begin() + 4)), (std::vector<int>{0, 0, 0, 95}));
+    EXPECT_EQ(panel->GetChart()->GetSeries(0).GetLeadingCount(), 3);
     // Opening on a missing second with no reading before it keeps the samples in place.
     panel->LoadWindow(&chart::MinutesLabel, 10, 10, *late, false, 1);
     panel->GetWindow(&start, nullptr);
     ASSERT_EQ(start, 1);
     spo2 = Shown(*panel->GetChart(), 0);
-    EXPECT_EQ((std::vector<int>(spo2.begin(), spo2.begin() + 3)), (std::vector<int>{70, -70, 95}));
+    EXPECT_EQ((std::vector<int>(spo2.begin(), spo2.begin() + 3)), (std::vector<int>{0, 0, 95}));
 }
 
 TEST(DeviceDisplay, EmptyStoreLeavesTheChartEmpty) {

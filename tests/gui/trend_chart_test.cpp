@@ -123,6 +123,32 @@ TEST(TrendChart, MissingSecondsAreGreyAtTheHeldLevel) {
               kSpO2Colour);
 }
 
+TEST(TrendChart, NothingIsDrawnBeforeTheFirstReading) {
+    // A recording that begins with 20 seconds without data.
+    std::unique_ptr<CTrendChart> chart(MakeChart(wxSize(800, 400)));
+    chart->SetTimeWindow(nullptr, 0, 100, 10);
+    for (int i = 0; i <= 100; ++i) {
+        const int pair[2] = {i < 20 ? -1234 : 96, i < 20 ? -1234 : 60};
+        chart->AddSample(nullptr, wxPoint(), pair);
+    }
+    const chart::PlotArea& a = chart->GetPlotArea();
+    chart->HitTest(wxPoint(a.left - 5, a.top)); // the SpO2 limit line to the top, out of the way
+    const wxImage image = Render(*chart);
+    SaveOutput(image, "trend_chart_late_start");
+    const int x20 = chart::PointX(a, 20, 100);
+    // No stroke rises from the scale minimum to the first reading.
+    const int xm = (chart::PointX(a, 19, 100) + x20) / 2;
+    EXPECT_EQ(Pixel(image, xm, (a.bottom + chart::ValueY(a, 96, 70, 100)) / 2), *wxWHITE);
+    EXPECT_EQ(Pixel(image, xm, (a.bottom + chart::ValueY(a, 60, 30, 255)) / 2), *wxWHITE);
+    // Nothing at all before it.
+    const wxRect before(a.left + 3, a.top + 2, x20 - a.left - 5, a.bottom - a.top - 2);
+    for (const wxColour& c : {kSpO2Colour, kPulseColour, kGrey})
+        EXPECT_EQ(CountColour(image, before, c), 0) << c.GetAsString();
+    // From the first reading on, both traces.
+    EXPECT_EQ(Pixel(image, chart::PointX(a, 50, 100), chart::ValueY(a, 96, 70, 100)), kSpO2Colour);
+    EXPECT_EQ(Pixel(image, chart::PointX(a, 50, 100), chart::ValueY(a, 60, 30, 255)), kPulseColour);
+}
+
 TEST(TrendChart, ReducedLinesGiveTheSamePixelsAsEverySegment) {
     // Heights giving trace widths 2, 3 and 4; a dense window with gaps.
     for (const int height : {400, 700, 900}) {
@@ -148,7 +174,7 @@ TEST(TrendChart, ReducedLinesGiveTheSamePixelsAsEverySegment) {
                 for (int s = 0; s < 2; ++s) {
                     const chart::TrendSeries& series = chart->GetSeries(s);
                     const auto& p = series.GetPoints();
-                    for (int k = 1; k < series.GetShownCount(); ++k) {
+                    for (int k = series.GetLeadingCount() + 1; k < series.GetShownCount(); ++k) {
                         dc.SetPen(wxPen(series.GetValue(k) < 0 ? kGrey : chart->GetSeriesColour(s),
                                         width));
                         dc.DrawLine(p[k - 1].x, p[k - 1].y, p[k].x, p[k].y);
