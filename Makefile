@@ -8,13 +8,18 @@ PACKAGES += libedf-dev libgtk-3-dev
 # Installation and package checks; XTest answers the installed program's message boxes.
 PACKAGES += libxtst-dev desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db \
             dpkg-dev fakeroot lintian
+# The fuzz targets: clang with libFuzzer and the sanitizer runtimes.
+PACKAGES += clang libclang-rt-14-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 BUILD := build
 ASAN_BUILD := build-asan
 PREFIX ?= /usr/local
+FUZZ_BUILD := build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := recording language settings card device_stream
 
-.PHONY: deps build run test format format-check install package package-test
+.PHONY: deps build run test format format-check install package package-test fuzz fuzz-build
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -60,3 +65,26 @@ package: build
 package-test: package
 	dpkg-deb -c $(BUILD)/package/oxalune_*.deb
 	lintian --fail-on error $(BUILD)/package/oxalune_*.deb
+
+# The fuzz targets (clang, libFuzzer, ASan + UBSan), built apart from everything else.
+fuzz-build: deps
+	@[ -f $(FUZZ_BUILD)/CMakeCache.txt ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DOXALUNE_CORE_ONLY=ON -DOXALUNE_FUZZ=ON \
+		-DOXALUNE_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_targets
+
+# Runs each target for FUZZ_SECONDS on the seeds of fuzz/corpus/<target> and what earlier runs
+# found ($(FUZZ_BUILD)/corpus/<target>); a crash or a broken invariant stops it, with the input
+# in $(FUZZ_BUILD)/artifacts/.
+fuzz: fuzz-build
+	@mkdir -p $(FUZZ_BUILD)/artifacts
+	@for t in $(FUZZ_TARGETS); do \
+		echo "fuzz_$$t: $(FUZZ_SECONDS) s"; \
+		mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
+		./$(FUZZ_BUILD)/bin/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=20 \
+			-rss_limit_mb=2048 -print_final_stats=1 \
+			-artifact_prefix=$(FUZZ_BUILD)/artifacts/$$t- \
+			$(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t 2>$(FUZZ_BUILD)/fuzz_$$t.log \
+			|| { tail -n 60 $(FUZZ_BUILD)/fuzz_$$t.log; exit 1; }; \
+		grep -E '^(Done|stat::number_of_executed_units)' $(FUZZ_BUILD)/fuzz_$$t.log || true; \
+	done

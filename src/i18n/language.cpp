@@ -1,13 +1,12 @@
 #include "i18n/language.h"
 
+#include "platform/input_file.h"
 #include "platform/layout.h"
 #include "settings/ini_file.h"
 #include "text/utf16.h"
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -46,11 +45,15 @@ long long LeadingNumber(std::u16string_view s) {
     return value;
 }
 
+// True for a regular file that can be read; a named pipe is refused, not waited on.
 bool CanOpen(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (path.empty() || std::filesystem::is_directory(path, ec))
+    if (path.empty())
         return false;
-    return std::ifstream(path, std::ios::binary).is_open();
+    std::error_code ec;
+    std::FILE* file = platform::OpenRegularFile(path, "rb", ec);
+    if (file)
+        std::fclose(file);
+    return file != nullptr;
 }
 
 bool HasLanguageExtension(const std::filesystem::path& name) {
@@ -176,10 +179,10 @@ LanguageLoad LoadLanguageFile(const std::u16string& name) {
     const std::filesystem::path path = FindLanguageFile(name);
     if (path.empty())
         return LanguageLoad::CannotOpen;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string bytes;
+    std::error_code ec;
+    if (!platform::ReadRegularFile(path, bytes, ec))
         return LanguageLoad::CannotOpen;
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const std::u16string chars = text::DecodeUtf16Le(bytes);
     if (chars.empty() || chars[0] != kByteOrderMark)
         return LanguageLoad::NotUnicode;

@@ -1,3 +1,4 @@
+#include "../support/conditions.h"
 #include "../support/temp_dir.h"
 #include "i18n/language.h"
 #include "i18n/texts.h"
@@ -7,6 +8,8 @@
 
 #include <gtest/gtest.h>
 #include <regex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using testutil::TempDir;
 using testutil::Utf16File;
@@ -167,6 +170,19 @@ TEST_F(LanguageTest, LoadingOverlaysTheDefaultsAndReportsBadFiles) {
     }
     EXPECT_EQ(i18n::LoadLanguageFile(u"Locale/sub/Nested.lng"), LanguageLoad::Loaded);
     EXPECT_EQ(GetText(10001), u"nested");
+}
+
+TEST(LanguageFiles, NamedPipeIsRefusedInsteadOfWaitedOn) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "Locale");
+    ASSERT_EQ(::mkfifo((dir / "Locale" / "Pipe.lng").c_str(), 0644), 0);
+    WorkingDirectory cwd(dir.Path());
+    // A blocking open would wait for a writer for ever; the child gives up after 10 s.
+    const int code = testutil::RunInChild([] {
+        ::alarm(10);
+        return i18n::LoadLanguageFile(u"Pipe.lng") == i18n::LanguageLoad::CannotOpen ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
 }
 
 TEST(LanguageFiles, ListsLanguageFilesBelowTheFolder) {
