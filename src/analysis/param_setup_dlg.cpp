@@ -2,6 +2,7 @@
 
 #include "i18n/wx_text.h"
 #include "ui/dialog_font.h"
+#include "ui/fit_controls.h"
 #include "ui/int_field.h"
 #include "ui/message_box.h"
 #include "ui/modal_dialog.h"
@@ -66,6 +67,7 @@ CParamSetupDlg::CParamSetupDlg(wxWindow* parent, wxWindowID id, const wxString& 
     ok->SetFont(font);
     cancel->SetFont(font);
 
+    GrowControlsToFit(this);
     SetSize(8, 8, 450, 310);
     Centre();
     SetEscapeId(ID_WXBTNCANCEL);

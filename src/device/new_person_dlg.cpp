@@ -5,6 +5,7 @@
 #include "platform/layout.h"
 #include "recording/recording_file.h"
 #include "ui/dialog_font.h"
+#include "ui/fit_controls.h"
 #include "ui/message_box.h"
 #include "ui/modal_dialog.h"
 
@@ -175,6 +176,7 @@ void NewPersonDlg::CreateGUIControls() {
     Bind(wxEVT_BUTTON, &NewPersonDlg::OnCancel, this, ID_WXBUTTONCANCEL);
     Bind(wxEVT_ACTIVATE, &NewPersonDlg::OnActivate, this);
     Bind(wxEVT_CLOSE_WINDOW, &NewPersonDlg::OnClose, this);
+    GrowControlsToFit(this);
 }
 
 void NewPersonDlg::SetConnectionMode(bool connection) {

@@ -2,6 +2,7 @@
 
 #include "i18n/wx_text.h"
 #include "ui/dialog_font.h"
+#include "ui/fit_controls.h"
 #include "ui/int_field.h"
 #include "ui/message_box.h"
 #include "ui/modal_dialog.h"
@@ -50,6 +51,7 @@ CDisplaySetupDlg::CDisplaySetupDlg(wxWindow* parent, wxWindowID id, const wxStri
                                                               cancel, colon, m_allData})
         control->SetFont(font);
 
+    GrowControlsToFit(this);
     SetSize(355, 172);
     Centre();
     SetEscapeId(ID_WXBTNCANCEL);

@@ -1,6 +1,7 @@
 #include "display/graph_setting.h"
 
 #include "i18n/wx_text.h"
+#include "ui/fit_controls.h"
 #include "ui/int_field.h"
 #include "ui/message_box.h"
 #include "ui/modal_dialog.h"
@@ -59,6 +60,7 @@ GraphSetting::GraphSetting(wxWindow* parent)
     }
     auto* cancel = new wxButton(this, kIds.cancel, WxText(10005), wxPoint(256, 104), wxDefaultSize,
                                 0, wxDefaultValidator, "ID_BUTTON2");
+    GrowControlsToFit(this);
     SetClientSize(360, 237);
 
     // Closing by the title bar or Escape is a Cancel: the caller must not take the fields.

@@ -10,6 +10,7 @@
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
+#include <wx/textwrapper.h>
 
 namespace {
 
@@ -25,6 +26,36 @@ public:
 #endif
     }
 };
+
+/// text wrapped to the lines that control shows whole: words go to the next line; what runs
+/// past the last line that fits, or a word wider than the control, ends in an ellipsis.
+wxString StatusLines(wxStaticText* control, const wxString& text) {
+    struct Lines : wxTextWrapper {
+        wxArrayString lines;
+        void OnOutputLine(const wxString& line) override { lines.Add(line); }
+        void OnNewLine() override {}
+    } wrapped;
+    const wxSize box = control->GetSize();
+    wrapped.Wrap(control, text, box.x);
+    wxClientDC dc(control);
+    dc.SetFont(control->GetFont());
+    const int lineHeight = std::max(dc.GetCharHeight(), 1);
+    const size_t fit = std::max<size_t>(static_cast<size_t>(box.y / lineHeight), 1);
+    if (wrapped.lines.size() > fit) {
+        wxString last = wrapped.lines[fit - 1];
+        for (size_t i = fit; i < wrapped.lines.size(); ++i)
+            last += " " + wrapped.lines[i];
+        wrapped.lines.resize(fit);
+        wrapped.lines[fit - 1] = last;
+    }
+    wxString shown;
+    for (size_t i = 0; i < wrapped.lines.size(); ++i) {
+        if (i > 0)
+            shown += "\n";
+        shown += wxControl::Ellipsize(wrapped.lines[i], dc, wxELLIPSIZE_END, box.x);
+    }
+    return shown;
+}
 
 } // namespace
 
@@ -210,8 +241,9 @@ void OxaluneFrm::UpdateToolbar() {
     // The control shows line breaks as "\n" only.
     wxString shown = slot.statusText;
     shown.Replace("\r\n", "\n");
-    m_status->SetLabel(shown);
-    m_status->Wrap(m_status->GetSize().x);
+    m_status->SetLabel(StatusLines(m_status, shown));
+    // What does not fit (a long name) stays readable in the tip.
+    m_status->SetToolTip(shown.Strip(wxString::both));
 
     m_newSession->SetBitmapLabel(GetIconResource(state == kNoSession ? "IActionDis" : "IAction"));
 

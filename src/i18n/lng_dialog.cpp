@@ -4,6 +4,7 @@
 #include "i18n/wx_text.h"
 #include "platform/layout.h"
 #include "settings/ini_file.h"
+#include "ui/fit_controls.h"
 #include "ui/message_box.h"
 #include "ui/modal_dialog.h"
 
@@ -33,6 +34,7 @@ LngDialog::LngDialog(wxWindow* parent, wxWindowID id)
         button->SetLabel(WxText(textId));
         button->SetSize(button->GetBestSize());
     }
+    GrowControlsToFit(this);
     Bind(wxEVT_BUTTON, &LngDialog::OnOk, this, ID_BUTTON1);
     Bind(wxEVT_BUTTON, &LngDialog::OnCancel, this, ID_BUTTON2);
     Centre();

@@ -2,6 +2,7 @@
 
 #include "i18n/wx_text.h"
 #include "recording/converter.h"
+#include "ui/fit_controls.h"
 #include "ui/message_box.h"
 #include "ui/modal_dialog.h"
 
@@ -51,6 +52,7 @@ CDlgConvert::CDlgConvert(wxWindow* parent, wxWindowID id)
     auto* cancel = new wxButton(this, wxID_CANCEL, WxText(10005), wxPoint(192, 128), wxDefaultSize,
                                 0, wxDefaultValidator, "WxBtnCancel");
 
+    GrowControlsToFit(this);
     browse->Bind(wxEVT_BUTTON, &CDlgConvert::OnBrowse, this);
     m_ok->Bind(wxEVT_BUTTON, &CDlgConvert::OnOk, this);
     cancel->Bind(wxEVT_BUTTON, &CDlgConvert::OnCancel, this);

@@ -4,6 +4,7 @@
 #include "i18n/wx_text.h"
 #include "report/report_thumbnail.h"
 #include "ui/dialog_font.h"
+#include "ui/fit_controls.h"
 #include "ui/modal_dialog.h"
 
 #include <wx/button.h>
@@ -68,6 +69,8 @@ PrintOptionDlg::PrintOptionDlg(wxWindow* parent, report::DisplayRanges& ranges)
     m_typeButtons[0]->SetValue(true);
     UpdateSelection();
 
+    // GTK draws radio buttons and buttons larger than the designed sizes.
+    GrowControlsToFit(this);
     Centre(wxBOTH);
     SetClientSize(450, 360);
     // The title bar's close box cancels, like the Cancel button.

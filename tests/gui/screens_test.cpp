@@ -6,6 +6,9 @@
 #include "display/display_setup_dlg.h"
 #include "frame/oxalune_frm.h"
 #include "gui_test_util.h"
+#include "i18n/language.h"
+#include "i18n/texts.h"
+#include "report/print_option_dlg.h"
 
 #include <filesystem>
 #include <fstream>
@@ -111,4 +114,39 @@ TEST_F(Screens, AnalysisAndDisplayDialogs) {
     display.Show();
     guitest::Snapshot(&display, "dialog_display_setup");
     display.Hide();
+}
+
+TEST_F(Screens, DialogsInGerman) {
+    const std::string german = std::string(OXALUNE_LOCALE_DIR) + "/Deutsch.lng";
+    ASSERT_EQ(i18n::LoadLanguageFile(std::u16string(german.begin(), german.end())),
+              i18n::LanguageLoad::Loaded);
+    {
+        report::DisplayRanges ranges = report::kDefaultDisplayRanges;
+        PrintOptionDlg print(nullptr, ranges);
+        print.Show();
+        guitest::Snapshot(&print, "dialog_print_settings_de");
+        print.Hide();
+    }
+    {
+        NewPersonDlg session(nullptr, 1, "Neue Sitzung");
+        session.Show();
+        guitest::Snapshot(&session, "dialog_new_session_de");
+        session.Hide();
+    }
+    {
+        CDisplaySetupDlg display(nullptr);
+        display.SetInterval(-1);
+        display.Show();
+        guitest::Snapshot(&display, "dialog_display_setup_de");
+        display.Hide();
+    }
+    i18n::CurrentTexts().clear();
+}
+
+TEST_F(Screens, PrintSettingsDialog) {
+    report::DisplayRanges ranges = report::kDefaultDisplayRanges;
+    PrintOptionDlg print(nullptr, ranges);
+    print.Show();
+    guitest::Snapshot(&print, "dialog_print_settings");
+    print.Hide();
 }
