@@ -1,8 +1,10 @@
-// Opening and analysing a 24-hour recording, and exporting it as EDF+, against merely reading
-// its bytes.
+// Opening and analysing a 24-hour recording (the report's figures, then the standard ones too),
+// and exporting it as EDF+, against merely reading its bytes.
 //
 // Prints the ratios (the targets are 20 at most), the memory a store holds for the recording once
 // it is analysed, and the size of its EDF+ file (the target is under 1 MB).
+#include "analysis/standard_indices.h"
+#include "day_recording.h"
 #include "recording/recording_file.h"
 #include "report/edf_export.h"
 
@@ -12,7 +14,6 @@
 #include <filesystem>
 #include <malloc.h>
 #include <map>
-#include <random>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -24,46 +25,12 @@ namespace {
 
 constexpr double kTargetRatio = 20.0;
 
-// 87382 s of SpO2 around 94-98 and pulse around 55-75, with a few hundred desaturations of
-// 5-12 % over 10-20 s, pulse dips, and stretches of missing data (probe off) every few hours.
 fs::path MakeDayRecording() {
     const fs::path dir =
         fs::temp_directory_path() / ("oxalune_recording_bench_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    std::mt19937 random(12345);
-    const auto uniform = [&](int lo, int hi) {
-        return std::uniform_int_distribution<int>(lo, hi)(random);
-    };
-    CSampleStore store;
-    int spo2 = 96;
-    int pulse = 64;
-    while (store.GetCount() < store.GetCapacity()) {
-        const int kind = uniform(0, 99);
-        if (kind < 2) {
-            for (int i = uniform(20, 200); i > 0; --i)
-                store.AppendSample(0, 0);
-        } else if (kind < 45) {
-            const int depth = uniform(5, 12);
-            const int fall = uniform(10, 20);
-            for (int i = 1; i <= fall; ++i)
-                store.AppendSample(static_cast<std::uint8_t>(pulse - (i * 8) / fall),
-                                   static_cast<std::uint8_t>(spo2 - (i * depth) / fall));
-            for (int i = uniform(5, 15); i > 0; --i)
-                store.AppendSample(static_cast<std::uint8_t>(pulse + uniform(0, 3)),
-                                   static_cast<std::uint8_t>(spo2 - uniform(0, 2)));
-        } else {
-            spo2 = std::clamp(spo2 + uniform(-1, 1), 94, 98);
-            pulse = std::clamp(pulse + uniform(-2, 2), 55, 75);
-            for (int i = uniform(30, 240); i > 0; --i)
-                store.AppendSample(static_cast<std::uint8_t>(pulse + uniform(-1, 1)),
-                                   static_cast<std::uint8_t>(spo2));
-        }
-    }
-    RecordingHeader header;
-    header.name = u"Benchmark";
-    const fs::path base = recording::SaveRecording(store, header, "day", dir).path;
-    return base.string() + ".spoR";
+    return bench::MakeDayRecording(dir);
 }
 
 const fs::path& DayFile() {
@@ -99,6 +66,24 @@ void BM_OpenRecordingAndAnalyse(benchmark::State& state) {
     state.counters["artifact_pct"] = store.GetDesatFigures().artifactPct.value_or(0);
 }
 BENCHMARK(BM_OpenRecordingAndAnalyse)->Unit(benchmark::kMicrosecond);
+
+// The whole analysis: the report's figures and the standard ones.
+void BM_OpenAnalyseAndStandardFigures(benchmark::State& state) {
+    CSampleStore store;
+    RecordingHeader header;
+    analysis::StandardFigures figures;
+    for (auto _ : state) {
+        if (recording::OpenRecording(DayFile(), recording::OpenMode::ReadOnly, header, store) !=
+            recording::OpenResult::Opened)
+            state.SkipWithError("open failed");
+        benchmark::DoNotOptimize(store.GetDesatFigures());
+        figures = analysis::ComputeStandardFigures(store);
+        benchmark::DoNotOptimize(figures.odi4);
+    }
+    state.counters["odi3_events"] = static_cast<double>(figures.odi3Events.size());
+    state.counters["odi4_events"] = static_cast<double>(figures.odi4Events.size());
+}
+BENCHMARK(BM_OpenAnalyseAndStandardFigures)->Unit(benchmark::kMicrosecond);
 
 // The EDF+ file of the opened and analysed recording, as the program exports it (the bytes that
 // then go to the disk in one write).
@@ -155,15 +140,17 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto read = reporter.m_seconds.find("BM_ReadAndSumBytes");
-    for (const char* name : {"BM_OpenRecordingAndAnalyse", "BM_ExportEdf"}) {
+    for (const auto& [name, what] :
+         {std::pair<const char*, const char*>{"BM_OpenRecordingAndAnalyse", "open + analyse"},
+          {"BM_OpenAnalyseAndStandardFigures", "open + analyse + standard figures"},
+          {"BM_ExportEdf", "EDF+ export"}}) {
         const auto measured = reporter.m_seconds.find(name);
         if (read == reporter.m_seconds.end() || measured == reporter.m_seconds.end())
             continue;
         const double ratio = measured->second.first / read->second.first;
         const double cpuRatio = measured->second.second / read->second.second;
         std::printf("%s / read + sum: %.1f real time, %.1f CPU time (target %.0f at most): %s\n",
-                    name == std::string("BM_ExportEdf") ? "EDF+ export" : "open + analyse", ratio,
-                    cpuRatio, kTargetRatio, ratio <= kTargetRatio ? "met" : "NOT MET");
+                    what, ratio, cpuRatio, kTargetRatio, ratio <= kTargetRatio ? "met" : "NOT MET");
     }
 
     const std::size_t before = HeapInUse();

@@ -1,8 +1,10 @@
 // oxalune-cli info: header, parameters and every figure of the analysis report for one file.
 
 #include "analysis/event_detector.h"
+#include "analysis/standard_indices.h"
 #include "cli/analysis_options.h"
 #include "cli/commands.h"
+#include "cli/standard_output.h"
 #include "i18n/texts.h"
 #include "recording/recording_file.h"
 #include "text/utf16.h"
@@ -37,10 +39,6 @@ std::string Label(int id) {
 
 std::string LabelWithLevel(int id, int level) {
     return Utf8(text::Format(Label(id).c_str(), level));
-}
-
-template <typename T> Json OrNull(const std::optional<T>& value) {
-    return value ? Json(*value) : Json(nullptr);
 }
 
 std::string Fixed(double value) {
@@ -127,6 +125,7 @@ Json MakeJson(const InfoOptions& o, const RecordingHeader& h, const recording::O
         {"time_below_level", belowLevel},
         {"desat_events", EventsJson(store.GetDesatEvents())},
         {"pulse_events", EventsJson(store.GetPulseEvents())},
+        {"standard", StandardJson(analysis::ComputeStandardFigures(store))},
     };
 }
 
@@ -224,6 +223,8 @@ void PrintText(std::ostream& out, const InfoOptions& o, const RecordingHeader& h
     };
     printEvents("Desaturation events", store.GetDesatEvents());
     printEvents("Pulse events", store.GetPulseEvents());
+    out << '\n';
+    PrintStandardText(out, analysis::ComputeStandardFigures(store));
 }
 
 int RunInfo(const InfoOptions& o) {

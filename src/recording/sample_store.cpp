@@ -82,12 +82,12 @@ const Sample* CSampleStore::GetItem(std::uint32_t index) const {
 
 bool CSampleStore::IsPulseValid(int index) const {
     const Sample* s = index < 0 ? nullptr : GetItem(static_cast<std::uint32_t>(index));
-    return s && s->pulse > 34 && s->pulse != 255;
+    return s && IsPulseValue(s->pulse);
 }
 
 bool CSampleStore::IsSpO2Valid(int index) const {
     const Sample* s = index < 0 ? nullptr : GetItem(static_cast<std::uint32_t>(index));
-    return s && s->spo2 > 34 && s->spo2 <= 100;
+    return s && IsSpO2Value(s->spo2);
 }
 
 bool CSampleStore::IsSampleValid(int index) const {

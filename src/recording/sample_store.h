@@ -81,6 +81,16 @@ public:
     /// Samples the buffer can hold.
     std::uint32_t GetCapacity() const { return m_capacity; }
 
+    /// A pulse value is a reading: 35..254 (0 is no data, 255 and values below 35 no reading).
+    static bool IsPulseValue(int pulse) { return pulse > 34 && pulse != 255 && pulse <= 255; }
+    /// The range of SpO2 values that are readings (0 is no data, above 100 the device's marks
+    /// for an invalid reading).
+    static constexpr int kLowestSpO2Reading = 35;
+    static constexpr int kHighestSpO2Reading = 100;
+    /// An SpO2 value is a reading: 35..100.
+    static bool IsSpO2Value(int spo2) {
+        return spo2 >= kLowestSpO2Reading && spo2 <= kHighestSpO2Reading;
+    }
     /// Pulse of sample index is 35..254.
     bool IsPulseValid(int index) const;
     /// SpO2 of sample index is 35..100.

@@ -87,7 +87,8 @@ TEST(CliInfo, JsonHasEveryFigureOfTheReport) {
                                          "events_by_level",
                                          "time_below_level",
                                          "desat_events",
-                                         "pulse_events"};
+                                         "pulse_events",
+                                         "standard"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(j["header"].size(), 9u);
@@ -144,6 +145,56 @@ TEST(CliInfo, JsonHasEveryFigureOfTheReport) {
     EXPECT_EQ(j["pulse_events"], nlohmann::json::array());
 }
 
+TEST(CliInfo, StandardFiguresHonourExclusions) {
+    TempDir dir;
+    const fs::path file = MakeHour(dir);
+    // Each fall k of MakeHour: 96 at 300 k + 290 is A, the fall reaches 87 at + 299, the 97
+    // after it recovers at C - A = 10, so D = C = 300 (k + 1). The last fall has no recovery
+    // before the end of the run: 11 desaturations in one valid hour.
+    const RunResult whole = RunCli({"info", "--json", file.string()});
+    const auto ordered = nlohmann::ordered_json::parse(whole.out);
+    std::vector<std::string> keys;
+    for (const auto& item : ordered["standard"].items())
+        keys.push_back(item.key());
+    auto j = Json(whole)["standard"];
+    EXPECT_EQ(keys, (std::vector<std::string>{"valid_hours", "spo2_mean", "spo2_nadir",
+                                              "spo2_nadir_at", "t90_min", "t90_pct", "t88_min",
+                                              "t88_pct", "pulse_mean", "pulse_min", "pulse_max",
+                                              "odi3", "odi4", "odi3_events", "odi4_events"}));
+    EXPECT_DOUBLE_EQ(j["valid_hours"].get<double>(), 1.0);
+    EXPECT_NEAR(j["spo2_mean"].get<double>(), (3480 * 97 + 12 * 915) / 3600.0, 1e-12);
+    EXPECT_EQ(j["spo2_nadir"], 87);
+    EXPECT_EQ(j["spo2_nadir_at"], 299);
+    EXPECT_DOUBLE_EQ(j["t90_min"].get<double>(), 0.6);
+    EXPECT_DOUBLE_EQ(j["t90_pct"].get<double>(), 1.0);
+    EXPECT_DOUBLE_EQ(j["t88_min"].get<double>(), 0.2);
+    EXPECT_DOUBLE_EQ(j["pulse_mean"].get<double>(), 60.0);
+    EXPECT_EQ(j["pulse_max"], 60);
+    EXPECT_DOUBLE_EQ(j["odi3"].get<double>(), 11.0);
+    EXPECT_DOUBLE_EQ(j["odi4"].get<double>(), 11.0);
+    ASSERT_EQ(j["odi4_events"].size(), 11u);
+    EXPECT_EQ(j["odi4_events"][1],
+              (nlohmann::json{{"start", 590}, {"nadir_at", 599}, {"end", 600}, {"depth", 9}}));
+    EXPECT_EQ(j["odi3_events"], j["odi4_events"]);
+
+    // The first two falls excluded: 9 desaturations in 3000 valid seconds.
+    j = Json(RunCli({"info", "--json", "--exclude", "0:600", file.string()}))["standard"];
+    EXPECT_DOUBLE_EQ(j["valid_hours"].get<double>(), 3000 / 3600.0);
+    EXPECT_EQ(j["spo2_nadir_at"], 899);
+    EXPECT_DOUBLE_EQ(j["t90_pct"].get<double>(), 1.0);
+    EXPECT_DOUBLE_EQ(j["odi4"].get<double>(), 9 / (3000 / 3600.0));
+    EXPECT_EQ(j["odi4_events"][0]["start"], 890);
+
+    const RunResult text = RunCli({"info", file.string()});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_NE(text.out.find("ODI 4% (per hour)                      11.0"), std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("Desaturations of 3% (start, nadir at, end, depth):\n  290, 299, "
+                            "300, 9\n"),
+              std::string::npos)
+        << text.out;
+}
+
 TEST(CliInfo, ExclusionsAndParametersApplyInOrder) {
     TempDir dir;
     const fs::path file = MakeHour(dir);
@@ -182,6 +233,9 @@ TEST(CliInfo, TextShowsDashesForFiguresThatAreNotAvailable) {
     }
     EXPECT_TRUE(j["spo2"]["basal"].is_null());
     EXPECT_TRUE(j["time_below_level"][0]["pct"].is_null());
+    EXPECT_EQ(j["standard"]["valid_hours"], 0.0);
+    EXPECT_TRUE(j["standard"]["spo2_mean"].is_null());
+    EXPECT_TRUE(j["standard"]["odi4"].is_null());
 }
 
 TEST(CliInfo, OldFileIsReadWithoutBeingTouched) {
