@@ -265,12 +265,25 @@ void CTrendChart::DrawValueAxes(wxDC& dc) const {
         dc.DrawText(wxString::Format("%d", style.maximum), labelX, m_area.top - hh);
         CrispLine(dc, axisX, m_area.top, axisX + 4 * dir, m_area.top);
 
-        const int w = TextWidth(dc, style.caption);
-        int cx = labelX;
-        if (w + cx + c - 1 > m_size.x)
-            cx = m_size.x - (c + w - 1);
-        dc.DrawText(style.caption, cx, hh / 2);
+        dc.DrawText(style.caption, CaptionRect(dc, i).GetPosition());
     }
+}
+
+wxRect CTrendChart::CaptionRect(wxDC& dc, int series) const {
+    wxDCFontChanger font(dc, m_boldFont);
+    wxCoord textWidth = 0;
+    wxCoord textHeight = 0;
+    dc.GetTextExtent("123", &textWidth, &textHeight);
+    const int hh = textHeight / 2;
+    const int c = (m_margin - textWidth) / 2;
+    const wxString& caption = m_style[series].caption;
+    wxCoord w = 0;
+    wxCoord h = 0;
+    dc.GetTextExtent(caption, &w, &h);
+    int cx = series == kSpO2 ? c : m_area.right + c;
+    if (w + cx + c - 1 > m_size.x)
+        cx = m_size.x - (c + w - 1);
+    return wxRect(cx, hh / 2, w, h);
 }
 
 void CTrendChart::DrawCursor(wxDC& dc) const {
@@ -326,13 +339,22 @@ void CTrendChart::DrawReferenceLines(wxDC& dc) const {
     const TrendSeriesStyle& pulse = m_style[kPulse];
     const int left = m_area.left;
     const int right = m_area.right;
+    const wxRect captions[2] = {CaptionRect(dc, kSpO2), CaptionRect(dc, kPulse)};
+    // A level's text above its line, or below it where it would cover a caption.
+    auto drawLevel = [&dc, &captions](int level, int x, int lineY) {
+        const wxString text = wxString::Format("%d", level);
+        wxRect box(wxPoint(x, lineY - 12), dc.GetTextExtent(text));
+        if (box.Intersects(captions[0]) || box.Intersects(captions[1]))
+            box.y = lineY + 2;
+        dc.DrawText(text, box.GetPosition());
+    };
 
     const int cy = chart::ValueY(m_area, m_criteriaLevel, spo2.minimum, spo2.maximum);
     if (m_area.top <= cy && cy < m_area.bottom) {
         dc.SetPen(wxPen(kRed, 1, wxPENSTYLE_DOT));
         CrispLine(dc, left + 1, cy, right, cy);
         dc.SetTextForeground(kRed);
-        dc.DrawText(wxString::Format("%d", m_criteriaLevel), left + 10, cy - 12);
+        drawLevel(m_criteriaLevel, left + 10, cy);
     }
 
     const int y0 = chart::ValueY(m_area, m_limit[kSpO2], spo2.minimum, spo2.maximum);
@@ -340,7 +362,7 @@ void CTrendChart::DrawReferenceLines(wxDC& dc) const {
         dc.SetPen(wxPen(spo2.colour, 1, wxPENSTYLE_DOT_DASH));
         CrispLine(dc, left + 1, y0, right, y0);
         dc.SetTextForeground(spo2.colour);
-        dc.DrawText(wxString::Format("%d", m_limit[kSpO2]), left + 10, y0 - 12);
+        drawLevel(m_limit[kSpO2], left + 10, y0);
     }
     const int y1 = chart::ValueY(m_area, m_limit[kPulse], pulse.minimum, pulse.maximum);
     if (m_area.top <= y1 && y1 <= m_area.bottom) {
@@ -352,7 +374,7 @@ void CTrendChart::DrawReferenceLines(wxDC& dc) const {
         dc.SetPen(wxPen(colour, 1, wxPENSTYLE_DOT_DASH));
         CrispLine(dc, left + 1, y1, right, y1);
         dc.SetTextForeground(pulse.colour);
-        dc.DrawText(wxString::Format("%d", m_limit[kPulse]), right - 30, y1 - 12);
+        drawLevel(m_limit[kPulse], right - 30, y1);
     }
 }
 

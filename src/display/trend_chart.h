@@ -130,8 +130,12 @@ public:
         int gap = 10; ///< 5 on a narrow chart, where the texts lose their prefixes
     };
     Readout GetReadout(wxDC& dc) const;
-    /// Criteria line and the two limit lines with their levels.
+    /// Criteria line and the two limit lines with their levels. A level whose text would run
+    /// into a caption above the plot (a line at the top of the scale) is written just below
+    /// its line instead of above it.
     void DrawReferenceLines(wxDC& dc) const;
+    /// Where the caption of series (kSpO2, kPulse) is written, as DrawValueAxes writes it.
+    wxRect CaptionRect(wxDC& dc, int series) const;
 
 private:
     void ResetSeries();

@@ -86,7 +86,18 @@ bool RenderReportPng(const std::string& path, int type, int pageNumber, bool col
         Context cr(cairo_create(surface.get()), cairo_destroy);
         cairo_set_source_rgb(cr.get(), 1, 1, 1);
         cairo_paint(cr.get());
-        DrawOnCairo(cr.get(), 1.0, width, height, type, pageNumber, colour, inputs);
+        // Text measured as on the PDF's surface: not rounded to the picture's whole pixels,
+        // which would add up line by line at a small scale.
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_set_font_options(cr.get(), options);
+        cairo_font_options_destroy(options);
+        // The page the PDF holds, scaled to the picture: laid out at the picture's own size,
+        // font sizes would be rounded to other whole points and the page would run longer.
+        const double scale = static_cast<double>(dpi) / kPdfLogicalDpi;
+        DrawOnCairo(cr.get(), scale, PaperPixels(kPaperWidthMm, kPdfLogicalDpi),
+                    PaperPixels(kPaperHeightMm, kPdfLogicalDpi), type, pageNumber, colour, inputs);
     }
     const cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.c_str());
     if (status != CAIRO_STATUS_SUCCESS) {

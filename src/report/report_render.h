@@ -12,8 +12,8 @@ namespace report {
 /// A4 paper, millimetres.
 constexpr double kPaperWidthMm = 210.0;
 constexpr double kPaperHeightMm = 297.0;
-/// Resolution of the logical page of a PDF: pens and fonts keep the proportions they have on a
-/// 600 dpi printer.
+/// Resolution of the logical page of a PDF and a PNG: pens and fonts keep the proportions they
+/// have on a 600 dpi printer.
 constexpr int kPdfLogicalDpi = 600;
 
 /// Pages of an A4 page at dpi pixels per inch: width and height in pixels.
@@ -24,7 +24,8 @@ int PaperPixels(double millimetres, int dpi);
 bool RenderReportPdf(const std::string& path, int type, const std::vector<int>& pages, bool colour,
                      const ReportInputs& inputs, std::string& error);
 
-/// Writes page pageNumber of report type as a PNG of A4 at dpi pixels per inch on white.
+/// Writes page pageNumber of report type as a PNG of A4 at dpi pixels per inch on white: the
+/// PDF's page, scaled.
 bool RenderReportPng(const std::string& path, int type, int pageNumber, bool colour, int dpi,
                      const ReportInputs& inputs, std::string& error);
 

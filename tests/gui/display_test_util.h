@@ -66,6 +66,16 @@ inline int CountTinted(const wxImage& image, const wxRect& r, const wxColour& c)
     return count;
 }
 
+/// Number of pixels in r where two pictures of one size differ.
+inline int DifferingPixels(const wxImage& a, const wxImage& b, const wxRect& r) {
+    int count = 0;
+    for (int y = std::max(0, r.y); y < std::min(a.GetHeight(), r.y + r.height); ++y)
+        for (int x = std::max(0, r.x); x < std::min(a.GetWidth(), r.x + r.width); ++x)
+            if (Pixel(a, x, y) != Pixel(b, x, y))
+                ++count;
+    return count;
+}
+
 /// Saves image as name.png in the test output folder; returns the path.
 inline std::string SaveOutput(const wxImage& image, const std::string& name) {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))

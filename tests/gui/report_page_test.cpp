@@ -1,9 +1,11 @@
+#include "../support/temp_dir.h"
 #include "gui_test_util.h"
 #include "recording/recording_file.h"
 #include "recording/recording_header.h"
 #include "recording/sample_store.h"
 #include "report/page_count.h"
 #include "report/report_page.h"
+#include "report/report_render.h"
 #include "report/report_thumbnail.h"
 
 #include <filesystem>
@@ -181,4 +183,54 @@ TEST(ReportPage, ThumbnailsShowEachReport) {
     for (int a = 0; a < 4; ++a)
         for (int b = a + 1; b < 4; ++b)
             EXPECT_NE(memcmp(images[a].GetData(), images[b].GetData(), 170 * 240 * 3), 0);
+}
+
+namespace {
+
+/// The rows and columns that hold ink (darker than mid grey): top, bottom, left, right.
+wxRect InkBox(const wxImage& image) {
+    int top = image.GetHeight(), bottom = -1, left = image.GetWidth(), right = -1;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (image.GetRed(x, y) < 128 && image.GetGreen(x, y) < 128 &&
+                image.GetBlue(x, y) < 128) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return wxRect(wxPoint(left, top), wxPoint(right, bottom));
+}
+
+} // namespace
+
+TEST(ReportPage, PngPageIsThePdfPageScaled) {
+    // Fonts and line heights of a PNG page are the printed (PDF) page's, scaled: the page does
+    // not run longer or shorter at any resolution.
+    auto r = LoadFixture();
+    testutil::TempDir dir;
+    const report::ReportInputs in = r->Inputs(report::kOxiMetryReport);
+    std::string error;
+    const std::string pdf = (dir / "page.pdf").string();
+    ASSERT_TRUE(report::RenderReportPdf(pdf, report::kOxiMetryReport, {1}, false, in, error))
+        << error;
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    for (const int dpi : {150, 72}) {
+        SCOPED_TRACE(dpi);
+        const std::string png = (dir / ("page" + std::to_string(dpi) + ".png")).string();
+        ASSERT_TRUE(report::RenderReportPng(png, report::kOxiMetryReport, 1, false, dpi, in, error))
+            << error;
+        const std::string raster = (dir / ("raster" + std::to_string(dpi))).string();
+        ASSERT_EQ(std::system(("pdftoppm -r " + std::to_string(dpi) + " -singlefile -png '" + pdf +
+                               "' '" + raster + "'")
+                                  .c_str()),
+                  0);
+        const wxRect drawn = InkBox(wxImage(png, wxBITMAP_TYPE_PNG));
+        const wxRect printed = InkBox(wxImage(raster + ".png", wxBITMAP_TYPE_PNG));
+        EXPECT_NEAR(drawn.GetTop(), printed.GetTop(), 1);
+        EXPECT_NEAR(drawn.GetBottom(), printed.GetBottom(), 1);
+        EXPECT_NEAR(drawn.GetLeft(), printed.GetLeft(), 1);
+        EXPECT_NEAR(drawn.GetRight(), printed.GetRight(), 1);
+    }
 }

@@ -141,7 +141,8 @@ TEST(TrendChart, NothingIsDrawnBeforeTheFirstReading) {
     EXPECT_EQ(Pixel(image, xm, (a.bottom + chart::ValueY(a, 96, 70, 100)) / 2), *wxWHITE);
     EXPECT_EQ(Pixel(image, xm, (a.bottom + chart::ValueY(a, 60, 30, 255)) / 2), *wxWHITE);
     // Nothing at all before it.
-    const wxRect before(a.left + 3, a.top + 2, x20 - a.left - 5, a.bottom - a.top - 2);
+    // (below the SpO2 limit's level, written under its line at the top)
+    const wxRect before(a.left + 3, a.top + 16, x20 - a.left - 5, a.bottom - a.top - 16);
     for (const wxColour& c : {kSpO2Colour, kPulseColour, kGrey})
         EXPECT_EQ(CountColour(image, before, c), 0) << c.GetAsString();
     // From the first reading on, both traces.
@@ -329,6 +330,34 @@ TEST(TrendChart, LimitLinesOnOneRowTakeTheAverageColour) {
     const int y1 = chart::ValueY(a, chart->GetLimitLevel(1), 30, 255);
     EXPECT_GT(CountColour(apart, wxRect(line.x, y0, line.width, 1), kSpO2Colour), line.width / 4);
     EXPECT_GT(CountColour(apart, wxRect(line.x, y1, line.width, 1), kPulseColour), line.width / 4);
+}
+
+TEST(TrendChart, LevelAtTheTopOfTheScaleKeepsClearOfTheCaption) {
+    // A limit at the top of its scale (the pulse limit starts at 255) would write its level
+    // over the caption above the plot; it goes under its line instead.
+    std::unique_ptr<CTrendChart> chart(MakeChart(wxSize(800, 400)));
+    const chart::PlotArea& a = chart->GetPlotArea();
+    wxBitmap scratch(10, 10);
+    wxMemoryDC dc(scratch);
+    const struct {
+        int series;
+        int x; // where a click sets the series' limit
+    } cases[] = {{CTrendChart::kPulse, a.right + 2}, {CTrendChart::kSpO2, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.series);
+        const wxRect caption = chart->CaptionRect(dc, c.series);
+        chart->HitTest(wxPoint(c.x, a.top)); // the top of the scale
+        const wxImage top = Render(*chart);
+        chart->HitTest(wxPoint(c.x, (a.top + a.bottom) / 2));
+        const wxImage middle = Render(*chart);
+        // Above the plot both pictures are the same: no level written there.
+        const wxRect above(0, 0, top.GetWidth(), a.top - 1);
+        EXPECT_TRUE(above.Contains(caption));
+        EXPECT_EQ(DifferingPixels(top, middle, above), 0);
+        // The level is written just under the line.
+        const int x = c.series == CTrendChart::kPulse ? a.right - 30 : a.left + 10;
+        EXPECT_GT(DifferingPixels(top, middle, wxRect(x, a.top + 2, 30, 14)), 10);
+    }
 }
 
 TEST(TrendChart, NarrowChartReadoutKeepsOnlyTheNumbers) {
