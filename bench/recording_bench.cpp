@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <malloc.h>
@@ -108,15 +109,21 @@ void BM_ExportEdf(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportEdf)->Unit(benchmark::kMicrosecond);
 
-// Keeps the time per iteration of every benchmark run.
+// Keeps the time per iteration of every benchmark run; with --benchmark_repetitions the
+// fastest repetition, the one least disturbed by other work on the machine.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
                 const double n = static_cast<double>(run.iterations);
-                m_seconds[run.run_name.function_name] = {run.real_accumulated_time / n,
-                                                         run.cpu_accumulated_time / n};
+                const std::pair<double, double> seconds = {run.real_accumulated_time / n,
+                                                           run.cpu_accumulated_time / n};
+                const auto [it, added] = m_seconds.emplace(run.run_name.function_name, seconds);
+                if (!added) {
+                    it->second.first = std::min(it->second.first, seconds.first);
+                    it->second.second = std::min(it->second.second, seconds.second);
+                }
             }
         }
         ConsoleReporter::ReportRuns(runs);

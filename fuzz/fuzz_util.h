@@ -30,16 +30,23 @@ namespace fs = std::filesystem;
 class ScratchDir {
 public:
     ScratchDir() {
-        static const fs::path base = [] {
-            std::error_code ec;
-            const fs::path shm = "/dev/shm";
-            const fs::path root = fs::is_directory(shm, ec) ? shm : fs::temp_directory_path();
-            const fs::path dir = root / ("oxalune-fuzz-" + std::to_string(::getpid()));
-            fs::create_directories(dir, ec);
-            return dir;
-        }();
+        // One folder per process, removed when the run ends.
+        static const struct Base {
+            Base() {
+                std::error_code ec;
+                const fs::path shm = "/dev/shm";
+                const fs::path root = fs::is_directory(shm, ec) ? shm : fs::temp_directory_path();
+                path = root / ("oxalune-fuzz-" + std::to_string(::getpid()));
+                fs::create_directories(path, ec);
+            }
+            ~Base() {
+                std::error_code ec;
+                fs::remove_all(path, ec);
+            }
+            fs::path path;
+        } base;
         static unsigned counter = 0;
-        m_path = base / std::to_string(counter++);
+        m_path = base.path / std::to_string(counter++);
         std::error_code ec;
         fs::remove_all(m_path, ec);
         fs::create_directories(m_path, ec);

@@ -6,23 +6,14 @@
 
 namespace {
 
-Histogram MakeHistogram(const std::vector<std::int32_t>& series) {
-    // Four tables, so that runs of equal values do not wait on one counter.
-    std::array<std::array<std::int32_t, 256>, 4> counts{};
-    const std::size_t n = series.size();
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        ++counts[0][static_cast<std::uint8_t>(series[i])];
-        ++counts[1][static_cast<std::uint8_t>(series[i + 1])];
-        ++counts[2][static_cast<std::uint8_t>(series[i + 2])];
-        ++counts[3][static_cast<std::uint8_t>(series[i + 3])];
-    }
-    for (; i < n; ++i)
-        ++counts[0][static_cast<std::uint8_t>(series[i])];
+// Seconds per byte value, in two tables so that runs of equal values do not wait on one
+// counter.
+using ValueCounts = std::array<std::array<std::int32_t, 256>, 2>;
+
+Histogram MakeHistogram(const ValueCounts& counts) {
     Histogram histogram;
     for (std::size_t value = 0; value < 256; ++value) {
-        const std::int32_t seconds =
-            counts[0][value] + counts[1][value] + counts[2][value] + counts[3][value];
+        const std::int32_t seconds = counts[0][value] + counts[1][value];
         if (seconds != 0)
             histogram.emplace_hint(histogram.end(), static_cast<std::uint8_t>(value), seconds);
     }
@@ -44,11 +35,19 @@ void CSampleStore::Analyse() {
     if (m_count == 0)
         return;
 
+    // One pass builds both raw series and counts their values; the histograms of the cleaned
+    // series then only move the excluded seconds to 0.
     m_rawSpO2.resize(m_count);
     m_rawPulse.resize(m_count);
+    ValueCounts spo2Counts{}, pulseCounts{};
+    const Sample* samples = m_buffer.data();
     for (std::uint32_t i = 0; i < m_count; ++i) {
-        m_rawSpO2[i] = m_buffer[i].spo2;
-        m_rawPulse[i] = m_buffer[i].pulse;
+        const std::uint8_t spo2 = samples[i].spo2;
+        const std::uint8_t pulse = samples[i].pulse;
+        m_rawSpO2[i] = spo2;
+        m_rawPulse[i] = pulse;
+        ++spo2Counts[i & 1][spo2];
+        ++pulseCounts[i & 1][pulse];
     }
     m_cleanSpO2 = m_rawSpO2;
     m_cleanPulse = m_rawPulse;
@@ -58,12 +57,20 @@ void CSampleStore::Analyse() {
         const long long from = std::clamp<long long>(start, 0, count);
         const long long to =
             std::clamp<long long>(static_cast<long long>(start) + length, from, count);
-        std::fill(m_cleanSpO2.begin() + from, m_cleanSpO2.begin() + to, 0);
-        std::fill(m_cleanPulse.begin() + from, m_cleanPulse.begin() + to, 0);
+        // Value by value, so that a second covering of a second (segments given to
+        // SetExcludedSegments may overlap) moves nothing again.
+        for (long long i = from; i < to; ++i) {
+            --spo2Counts[0][static_cast<std::uint8_t>(m_cleanSpO2[i])];
+            --pulseCounts[0][static_cast<std::uint8_t>(m_cleanPulse[i])];
+            ++spo2Counts[0][0];
+            ++pulseCounts[0][0];
+            m_cleanSpO2[i] = 0;
+            m_cleanPulse[i] = 0;
+        }
     }
 
-    m_spo2Histogram = MakeHistogram(m_cleanSpO2);
-    m_pulseHistogram = MakeHistogram(m_cleanPulse);
+    m_spo2Histogram = MakeHistogram(spo2Counts);
+    m_pulseHistogram = MakeHistogram(pulseCounts);
     m_desatEvents = DesatDetector().FindEvents(m_cleanSpO2);
     m_pulseEvents = PulseDetector().FindEvents(m_cleanPulse);
 }

@@ -49,10 +49,9 @@ void AddAnalysisOptions(CLI::App* sub, AnalysisOptions& options) {
         ->check(kNonNegative);
 }
 
-int OpenAnalysed(const std::string& command, const std::string& file,
-                 const AnalysisOptions& options, RecordingHeader& header, CSampleStore& store,
-                 recording::OpenDetails& details) {
-    std::vector<std::pair<std::int32_t, std::int32_t>> segments;
+bool ParseExcludedRanges(const std::string& command, const AnalysisOptions& options,
+                         ExcludedRanges& ranges) {
+    ranges.clear();
     for (const std::string& s : options.excluded) {
         std::int32_t start = 0, length = 0;
         if (!ParseSegment(s, start, length)) {
@@ -60,25 +59,48 @@ int OpenAnalysed(const std::string& command, const std::string& file,
                       << ": --exclude expects START:LENGTH with START >= 0 and LENGTH >= 1, "
                          "got \""
                       << s << "\"\n";
-            return kExitUsage;
+            return false;
         }
-        segments.emplace_back(start, length);
+        ranges.emplace_back(start, length);
     }
+    return true;
+}
 
+void ApplyDetectorParameters(const AnalysisOptions& options) {
     SetDesatParameters(options.desatDrop, options.desatDuration);
     SetPulseParameters(options.pulseChange, options.pulseDuration);
-    store.SetCriteriaLevel(options.criteriaLevel);
+}
+
+std::string OpenWithExclusions(const std::string& file, int criteriaLevel,
+                               const ExcludedRanges& ranges, RecordingHeader& header,
+                               CSampleStore& store, recording::OpenDetails& details) {
+    store.SetCriteriaLevel(criteriaLevel);
+    details = {};
     const recording::OpenResult result =
         recording::OpenRecording(file, recording::OpenMode::ReadOnly, header, store, &details);
     if (result != recording::OpenResult::Opened) {
-        const std::string message = result == recording::OpenResult::NotOpenable
-                                        ? details.error.message()
-                                        : text::ToUtf8(recording::OpenResultMessage(result));
-        std::cerr << file << ": " << message << '\n';
+        return result == recording::OpenResult::NotOpenable
+                   ? details.error.message()
+                   : text::ToUtf8(recording::OpenResultMessage(result));
+    }
+    for (const auto& [start, length] : ranges)
+        store.EditExcludedSegment(start, length);
+    return {};
+}
+
+int OpenAnalysed(const std::string& command, const std::string& file,
+                 const AnalysisOptions& options, RecordingHeader& header, CSampleStore& store,
+                 recording::OpenDetails& details) {
+    ExcludedRanges ranges;
+    if (!ParseExcludedRanges(command, options, ranges))
+        return kExitUsage;
+    ApplyDetectorParameters(options);
+    const std::string error =
+        OpenWithExclusions(file, options.criteriaLevel, ranges, header, store, details);
+    if (!error.empty()) {
+        std::cerr << file << ": " << error << '\n';
         return kExitFileError;
     }
-    for (const auto& [start, length] : segments)
-        store.EditExcludedSegment(start, length);
     return kExitOk;
 }
 

@@ -51,22 +51,25 @@ void PrintDesaturations(std::ostream& out, int label,
 
 } // namespace
 
-Json StandardJson(const analysis::StandardFigures& f) {
-    return {{"valid_hours", f.validHours},
-            {"spo2_mean", OrNull(f.spo2Mean)},
-            {"spo2_nadir", OrNull(f.spo2Nadir)},
-            {"spo2_nadir_at", OrNull(f.spo2NadirAt)},
-            {"t90_min", OrNull(f.t90Min)},
-            {"t90_pct", OrNull(f.t90Pct)},
-            {"t88_min", OrNull(f.t88Min)},
-            {"t88_pct", OrNull(f.t88Pct)},
-            {"pulse_mean", OrNull(f.pulseMean)},
-            {"pulse_min", OrNull(f.pulseMin)},
-            {"pulse_max", OrNull(f.pulseMax)},
-            {"odi3", OrNull(f.odi3)},
-            {"odi4", OrNull(f.odi4)},
-            {"odi3_events", DesaturationsJson(f.odi3Events)},
-            {"odi4_events", DesaturationsJson(f.odi4Events)}};
+Json StandardJson(const analysis::StandardFigures& f, bool withEvents) {
+    Json out = {{"valid_hours", f.validHours},
+                {"spo2_mean", OrNull(f.spo2Mean)},
+                {"spo2_nadir", OrNull(f.spo2Nadir)},
+                {"spo2_nadir_at", OrNull(f.spo2NadirAt)},
+                {"t90_min", OrNull(f.t90Min)},
+                {"t90_pct", OrNull(f.t90Pct)},
+                {"t88_min", OrNull(f.t88Min)},
+                {"t88_pct", OrNull(f.t88Pct)},
+                {"pulse_mean", OrNull(f.pulseMean)},
+                {"pulse_min", OrNull(f.pulseMin)},
+                {"pulse_max", OrNull(f.pulseMax)},
+                {"odi3", OrNull(f.odi3)},
+                {"odi4", OrNull(f.odi4)}};
+    if (withEvents) {
+        out["odi3_events"] = DesaturationsJson(f.odi3Events);
+        out["odi4_events"] = DesaturationsJson(f.odi4Events);
+    }
+    return out;
 }
 
 void PrintStandardText(std::ostream& out, const analysis::StandardFigures& f) {

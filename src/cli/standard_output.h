@@ -11,9 +11,9 @@
 
 namespace cli {
 
-/// The standard figures with both desaturation lists, keys in documented order; null for a
-/// figure without seconds to stand on.
-nlohmann::ordered_json StandardJson(const analysis::StandardFigures& f);
+/// The standard figures, keys in documented order, then both desaturation lists unless
+/// withEvents is false; null for a figure without seconds to stand on.
+nlohmann::ordered_json StandardJson(const analysis::StandardFigures& f, bool withEvents = true);
 
 /// The standard figures and both desaturation lists as readable text.
 void PrintStandardText(std::ostream& out, const analysis::StandardFigures& f);

@@ -319,6 +319,8 @@ std::unique_ptr<wxMenu> OxaluneFrm::BuildPopupMenu() const {
     menu->Enable(ID_MENU_CONVERTER, m_slots[m_selectedView].sessionState != kDeviceSession);
     menu->Append(ID_MENU_EXPORT_EDF, WxText(11020));
     menu->Enable(ID_MENU_EXPORT_EDF, m_slots[m_selectedView].sessionState == kFileSession);
+    menu->Append(ID_MENU_STANDARD_INDICES, WxText(11000));
+    menu->Enable(ID_MENU_STANDARD_INDICES, m_slots[m_selectedView].sessionState == kFileSession);
     return menu;
 }
 
@@ -341,5 +343,7 @@ void OxaluneFrm::OnMenu(wxCommandEvent& event) {
             RunDataConverter();
     } else if (event.GetId() == ID_MENU_EXPORT_EDF) {
         ExportEdf();
+    } else if (event.GetId() == ID_MENU_STANDARD_INDICES) {
+        ShowStandardIndices();
     }
 }

@@ -55,6 +55,8 @@ public:
     enum { ID_MENU_LANGUAGE = 1, ID_MENU_CONVERTER = 2 };
     /// Id of the pop-up menu's "Export EDF+..." item.
     enum { ID_MENU_EXPORT_EDF = 20 };
+    /// The pop-up menu's "Standard Indices..." item.
+    enum { ID_MENU_STANDARD_INDICES = 14 };
 
     OxaluneFrm(wxWindow* parent, wxWindowID id = 1, const wxString& title = "Oxalune",
                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
@@ -126,6 +128,11 @@ public:
     /// Cancel. An empty chooser shows the dialog again.
     using ExportChooser = std::function<wxString(wxFileDialog&)>;
     static void SetExportChooser(ExportChooser chooser);
+
+    // Standard indices (frame_indices.cpp).
+    /// The standard figures of the selected view's recording, after its artifact marks, in their
+    /// dialog; only in a file session.
+    void ShowStandardIndices();
 
     // Reports (frame_print.cpp).
     /// The print button's command: print settings, then a preview or printing of the chosen

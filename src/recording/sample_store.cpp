@@ -145,6 +145,15 @@ CSampleStore::LoadResult CSampleStore::LoadSamples(std::FILE* file, long headerS
     if (fseeko(file, headerSize, SEEK_SET) != 0)
         return LoadResult::ReadFailed;
 
+    // Two-byte records are laid out as the samples are: read straight into the buffer.
+    static_assert(sizeof(Sample) == 2, "a sample is its two bytes");
+    if (recordSize == 2) {
+        if (std::fread(m_buffer.data(), 2, count, file) != count)
+            return LoadResult::ReadFailed;
+        m_count = count;
+        Analyse();
+        return LoadResult::Loaded;
+    }
     constexpr std::uint32_t kRecordsPerChunk = 16384;
     std::vector<std::uint8_t> chunk(static_cast<std::size_t>(kRecordsPerChunk) * recordSize);
     std::uint32_t done = 0;

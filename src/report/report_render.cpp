@@ -1,11 +1,13 @@
 #include "report/report_render.h"
 
+#include "platform/safe_write.h"
 #include "report/report_page.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <cmath>
 #include <memory>
+#include <system_error>
 #include <wx/dcgraph.h>
 #include <wx/graphics.h>
 
@@ -32,6 +34,20 @@ std::string CairoError(cairo_status_t status) {
     return cairo_status_to_string(status);
 }
 
+// Cairo writes its output here, in memory; the file is then written whole or not at all.
+cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+bool WriteOut(const std::string& path, const std::string& bytes, std::string& error) {
+    const platform::WriteResult written =
+        platform::WriteFileSafely(path, bytes, platform::ReplaceMode::Replace);
+    if (!written)
+        error = std::error_code(written.errorNumber, std::generic_category()).message();
+    return written.ok;
+}
+
 } // namespace
 
 int PaperPixels(double millimetres, int dpi) {
@@ -42,7 +58,8 @@ bool RenderReportPdf(const std::string& path, int type, const std::vector<int>& 
                      const ReportInputs& inputs, std::string& error) {
     const double widthPt = kPaperWidthMm / 25.4 * 72.0;
     const double heightPt = kPaperHeightMm / 25.4 * 72.0;
-    Surface surface(cairo_pdf_surface_create(path.c_str(), widthPt, heightPt),
+    std::string bytes;
+    Surface surface(cairo_pdf_surface_create_for_stream(&AppendBytes, &bytes, widthPt, heightPt),
                     cairo_surface_destroy);
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
         error = CairoError(cairo_surface_status(surface.get()));
@@ -69,7 +86,7 @@ bool RenderReportPdf(const std::string& path, int type, const std::vector<int>& 
         error = CairoError(cairo_surface_status(surface.get()));
         return false;
     }
-    return true;
+    return WriteOut(path, bytes, error);
 }
 
 bool RenderReportPng(const std::string& path, int type, int pageNumber, bool colour, int dpi,
@@ -99,12 +116,14 @@ bool RenderReportPng(const std::string& path, int type, int pageNumber, bool col
         DrawOnCairo(cr.get(), scale, PaperPixels(kPaperWidthMm, kPdfLogicalDpi),
                     PaperPixels(kPaperHeightMm, kPdfLogicalDpi), type, pageNumber, colour, inputs);
     }
-    const cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.c_str());
+    std::string bytes;
+    const cairo_status_t status =
+        cairo_surface_write_to_png_stream(surface.get(), &AppendBytes, &bytes);
     if (status != CAIRO_STATUS_SUCCESS) {
         error = CairoError(status);
         return false;
     }
-    return true;
+    return WriteOut(path, bytes, error);
 }
 
 } // namespace report

@@ -1,3 +1,4 @@
+#include "../support/conditions.h"
 #include "../support/recording_files.h"
 #include "cli_run.h"
 #include "recording/recording_header.h"
@@ -172,6 +173,24 @@ TEST_F(ReportCommand, ExitCodes) {
     const auto run = clitest::Run({"report", "--type", "summary", "--out", out, bogus.string()});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("File format error"), std::string::npos) << run.err;
+}
+
+TEST_F(ReportCommand, FullDiskLeavesNoHalfWrittenReport) {
+    testutil::SmallTmpfs tmpfs;
+    if (!tmpfs.Mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const fs::path kept = tmpfs.Path() / "kept.pdf";
+    std::ofstream(kept) << "an earlier report";
+    tmpfs.Fill();
+    for (const char* name : {"new.pdf", "kept.pdf", "page.png"}) {
+        const auto run = clitest::Run(
+            {"report", "--type", "summary", "--out", (tmpfs.Path() / name).string(), kFixture});
+        EXPECT_EQ(run.status, 1) << name;
+        EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(clitest::Slurp(kept.string()), "an earlier report");
+    EXPECT_FALSE(fs::exists(tmpfs.Path() / "new.pdf"));
+    EXPECT_FALSE(fs::exists(tmpfs.Path() / "page.png"));
 }
 
 namespace {

@@ -304,3 +304,23 @@ TEST(Analysis, AnalyseUsesTheCurrentParametersAndSeries) {
     EXPECT_EQ(store.GetCleanSpO2()[5], 0);
     EXPECT_EQ(store.GetSpO2Histogram().at(0), 2);
 }
+
+TEST(Analysis, HistogramsCountTheCleanedSeries) {
+    // Exclusions that overlap (as SetExcludedSegments may be given them), cover a second that
+    // already is 0, and run past the end: each second counts once, under its cleaned value.
+    CSampleStore store;
+    const std::vector<std::pair<int, int>> samples = {{70, 97}, {0, 0},   {71, 96}, {72, 95},
+                                                      {72, 95}, {73, 94}, {74, 93}, {75, 97}};
+    for (const auto& [pulse, spo2] : samples)
+        store.AppendSample(static_cast<std::uint8_t>(pulse), static_cast<std::uint8_t>(spo2));
+    store.SetExcludedSegments({{1, 3}, {3, 2}, {7, 5}});
+    auto count = [](const std::vector<std::int32_t>& series) {
+        Histogram h;
+        for (const std::int32_t v : series)
+            ++h[static_cast<std::uint8_t>(v)];
+        return h;
+    };
+    EXPECT_EQ(store.GetSpO2Histogram(), count(store.GetCleanSpO2()));
+    EXPECT_EQ(store.GetPulseHistogram(), count(store.GetCleanPulse()));
+    EXPECT_EQ(store.GetSpO2Histogram(), (Histogram{{0, 5}, {94, 1}, {93, 1}, {97, 1}}));
+}
