@@ -13,6 +13,7 @@
 #include "i18n/texts.h"
 #include "recording/convert_dlg.h"
 #include "report/print_option_dlg.h"
+#include "report/standard_indices_dlg.h"
 #include "ui/fit_controls.h"
 
 #include <functional>
@@ -113,6 +114,13 @@ TEST(Fitting, EveryDialogShowsItsTextsWhole) {
         {"Graph Setting", [] { return std::make_unique<GraphSetting>(nullptr); }},
         {"Choose Language", [] { return std::make_unique<LngDialog>(nullptr); }},
         {"Data Converter", [] { return std::make_unique<CDlgConvert>(nullptr); }},
+        {"Standard Indices",
+         [] {
+             const CSampleStore store = testfiles::TwelveEventHour();
+             return std::make_unique<StandardIndicesDlg>(nullptr,
+                                                         analysis::ComputeStandardFigures(store),
+                                                         "night.spoR", u"08/15/12 22:30:15");
+         }},
     };
     NewPersonDlg::SetPortSearch([](std::vector<int32_t>& ports) {
         ports = {1, 16};
