@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <wx/print.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
@@ -149,4 +151,31 @@ TEST_F(Screens, PrintSettingsDialog) {
     print.Show();
     guitest::Snapshot(&print, "dialog_print_settings");
     print.Hide();
+}
+
+TEST_F(Screens, PrintPreviewOfARecording) {
+    const fs::path file = fs::temp_directory_path() /
+                          ("oxalune_screens_preview_" + std::to_string(::getpid()) + ".spoR");
+    std::ofstream(file, std::ios::binary) << NightFile(2 * 3600);
+    auto* frame = new OxaluneFrm(nullptr, 1, "Oxalune");
+    frame->Show();
+    ASSERT_TRUE(frame->OpenRecording(file, recording::OpenMode::ReadOnly));
+    {
+        guitest::ModalAnswerer answer([](wxDialog& d) {
+            guitest::Click(guitest::Find<wxWindow>(&d, "WxButton2")); // Preview
+            return d.GetReturnCode();
+        });
+        wxCommandEvent click(wxEVT_BUTTON, OxaluneFrm::ID_PRINT);
+        frame->GetEventHandler()->ProcessEvent(click);
+    }
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (auto* preview = dynamic_cast<wxPreviewFrame*>(window)) {
+            guitest::Snapshot(preview, "print_preview");
+            preview->Close(true);
+        }
+    }
+    guitest::Flush();
+    frame->Destroy();
+    guitest::Flush();
+    fs::remove(file);
 }
