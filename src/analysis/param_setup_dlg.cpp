@@ -43,30 +43,22 @@ const Row kRows[CParamSetupDlg::kCount] = {
 CParamSetupDlg::CParamSetupDlg(wxWindow* parent, wxWindowID id, const wxString& title,
                                const wxPoint& pos, const wxSize& size, long style)
     : wxDialog(parent, id, title, pos, size, style) {
-    const wxFont font = DialogFont();
-    SetFont(font);
-    auto* spo2Group = new wxStaticBox(this, ID_SPO2GROUP, WxText(10136), wxPoint(12, 10),
-                                      wxSize(300, 135), 0, "groupBox");
-    auto* pulseGroup = new wxStaticBox(this, ID_PULSEGROUP, WxText(10135), wxPoint(12, 160),
-                                       wxSize(300, 100), 0, "groupBox");
-    spo2Group->SetFont(font);
-    pulseGroup->SetFont(font);
+    new wxStaticBox(this, ID_SPO2GROUP, WxText(10136), wxPoint(12, 10), wxSize(300, 135), 0,
+                    "groupBox");
+    new wxStaticBox(this, ID_PULSEGROUP, WxText(10135), wxPoint(12, 160), wxSize(300, 100), 0,
+                    "groupBox");
     for (int i = 0; i < kCount; ++i) {
         const Row& row = kRows[i];
         m_labels[i] = new wxStaticText(this, row.labelId, WxText(row.text), wxPoint(20, row.y),
                                        wxDefaultSize, 0, row.labelName);
-        m_labels[i]->SetFont(font);
         m_fields[i] = new wxTextCtrl(this, row.fieldId, row.initial, wxPoint(220, row.y),
                                      wxSize(60, 20), wxTE_RIGHT, wxDefaultValidator, row.fieldName);
-        m_fields[i]->SetFont(font);
     }
-    auto* ok = new wxButton(this, ID_WXBTNOK, WxText(10004), wxPoint(340, 40), wxSize(75, 25), 0,
-                            wxDefaultValidator, "WxBtnOk");
-    auto* cancel = new wxButton(this, ID_WXBTNCANCEL, WxText(10005), wxPoint(340, 90),
-                                wxSize(75, 25), 0, wxDefaultValidator, "WxBtnCancel");
-    ok->SetFont(font);
-    cancel->SetFont(font);
-
+    new wxButton(this, ID_WXBTNOK, WxText(10004), wxPoint(340, 40), wxSize(75, 25), 0,
+                 wxDefaultValidator, "WxBtnOk");
+    new wxButton(this, ID_WXBTNCANCEL, WxText(10005), wxPoint(340, 90), wxSize(75, 25), 0,
+                 wxDefaultValidator, "WxBtnCancel");
+    ApplyDialogFont(*this);
     GrowControlsToFit(this);
     SetSize(8, 8, 450, 310);
     Centre();

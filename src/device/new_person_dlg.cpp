@@ -74,48 +74,32 @@ void NewPersonDlg::SetFileChooser(FileChooser chooser) {
 }
 
 void NewPersonDlg::CreateGUIControls() {
-    const wxFont font = DialogFont();
-    SetFont(font);
-    auto label = [this, &font](int id, int text, const wxPoint& pos, const wxString& name) {
-        auto* control = new wxStaticText(this, id, WxText(text), pos, wxDefaultSize, 0, name);
-        control->SetFont(font);
-        return control;
+    auto label = [this](int id, int text, const wxPoint& pos, const wxString& name) {
+        return new wxStaticText(this, id, WxText(text), pos, wxDefaultSize, 0, name);
     };
-    auto edit = [this, &font](int id, const wxPoint& pos, const wxSize& size, long style,
-                              const wxString& name) {
-        auto* control =
-            new wxTextCtrl(this, id, wxEmptyString, pos, size, style, wxDefaultValidator, name);
-        control->SetFont(font);
-        return control;
+    auto edit = [this](int id, const wxPoint& pos, const wxSize& size, long style,
+                       const wxString& name) {
+        return new wxTextCtrl(this, id, wxEmptyString, pos, size, style, wxDefaultValidator, name);
     };
-    auto choice = [this, &font](int id, const wxPoint& pos, const wxSize& size,
-                                const wxArrayString& items, const wxString& name) {
-        auto* control = new wxComboBox(this, id, wxEmptyString, pos, size, items, wxCB_READONLY,
-                                       wxDefaultValidator, name);
-        control->SetFont(font);
-        return control;
+    auto choice = [this](int id, const wxPoint& pos, const wxSize& size, const wxArrayString& items,
+                         const wxString& name) {
+        return new wxComboBox(this, id, wxEmptyString, pos, size, items, wxCB_READONLY,
+                              wxDefaultValidator, name);
     };
-    auto button = [this, &font](int id, int text, const wxPoint& pos, const wxSize& size,
-                                const wxString& name) {
-        auto* control =
-            new wxButton(this, id, WxText(text), pos, size, 0, wxDefaultValidator, name);
-        control->SetFont(font);
-        return control;
+    auto button = [this](int id, int text, const wxPoint& pos, const wxSize& size,
+                         const wxString& name) {
+        return new wxButton(this, id, WxText(text), pos, size, 0, wxDefaultValidator, name);
     };
 
     m_newSession =
         new wxRadioButton(this, ID_WXRADIOBUTTON1, WxText(10100), wxPoint(140, 25), wxSize(150, 22),
                           wxRB_GROUP, wxDefaultValidator, "WxRadioButton1");
-    m_newSession->SetFont(font);
     m_review = new wxRadioButton(this, ID_WXRADIOBUTTON2, WxText(10123), wxPoint(394, 25),
                                  wxSize(150, 22), 0, wxDefaultValidator, "WxRadioButton2");
-    m_review->SetFont(font);
     m_sessionGroup = new wxStaticBox(this, ID_GROUPSESSION, WxText(10100), wxPoint(39, 57),
                                      wxSize(615, 322), 0, "groupBox");
-    m_sessionGroup->SetFont(font);
     m_reviewGroup = new wxStaticBox(this, ID_GROUPREVIEW, WxText(10123), wxPoint(39, 401),
                                     wxSize(613, 100), 0, "groupBox");
-    m_reviewGroup->SetFont(font);
 
     label(ID_WXSTATICTEXT1, 10051, wxPoint(85, 92), "WxStaticText1");
     m_name = edit(ID_WXEDIT_NAME, wxPoint(150, 89), wxSize(161, 24), 0, "WxEdit_NAME");
@@ -141,7 +125,6 @@ void NewPersonDlg::CreateGUIControls() {
     m_comments = edit(ID_WXEDIT5, wxPoint(75, 245), wxSize(542, 65), wxTE_MULTILINE, "WxEdit5");
     m_saveBox = new wxCheckBox(this, ID_WXCHECKSAVE, WxText(10124), wxPoint(82, 325),
                                wxSize(92, 23), 0, wxDefaultValidator, "wxCheckSave");
-    m_saveBox->SetFont(font);
     m_saveBox->SetValue(true);
     m_fileNameLabel = label(ID_WXSTATICTEXT6, 10125, wxPoint(186, 329), "WxStaticText6");
     m_file = edit(ID_WXEDITFILE, wxPoint(286, 324), wxSize(161, 26), 0, "WxEditFile");
@@ -176,6 +159,7 @@ void NewPersonDlg::CreateGUIControls() {
     Bind(wxEVT_BUTTON, &NewPersonDlg::OnCancel, this, ID_WXBUTTONCANCEL);
     Bind(wxEVT_ACTIVATE, &NewPersonDlg::OnActivate, this);
     Bind(wxEVT_CLOSE_WINDOW, &NewPersonDlg::OnClose, this);
+    ApplyDialogFont(*this);
     GrowControlsToFit(this);
 }
 

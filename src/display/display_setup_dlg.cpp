@@ -33,24 +33,19 @@ public:
 CDisplaySetupDlg::CDisplaySetupDlg(wxWindow* parent, wxWindowID id, const wxString& title,
                                    const wxPoint& pos, const wxSize& size, long style)
     : wxDialog(parent, id, title, pos, size, style) {
-    const wxFont font = DialogFont();
-    SetFont(font);
-    auto* interval = new wxStaticText(this, ID_WXSTATICTIMEINTERVAL, WxText(10119), wxPoint(17, 27),
-                                      wxDefaultSize, 0, "WxStaticTimeInterval");
+    new wxStaticText(this, ID_WXSTATICTIMEINTERVAL, WxText(10119), wxPoint(17, 27), wxDefaultSize,
+                     0, "WxStaticTimeInterval");
     m_hours = new NarrowEdit(this, ID_WXEDITHOUR, wxPoint(183, 27), wxSize(26, 19), "WxEditHour");
     m_minutes = new NarrowEdit(this, ID_WXEDITMIN, wxPoint(215, 27), wxSize(28, 19), "WxEditMin");
-    auto* ok = new wxButton(this, ID_WXBTNOK, WxText(10004), wxPoint(72, 80), wxSize(75, 25), 0,
-                            wxDefaultValidator, "WxBtnOk");
-    auto* cancel = new wxButton(this, ID_WXBTNCANCEL, WxText(10005), wxPoint(186, 80),
-                                wxSize(75, 25), 0, wxDefaultValidator, "WxBtnCancel");
-    auto* colon = new wxStaticText(this, ID_WXSTATICTEXT1, ":", wxPoint(210, 27), wxDefaultSize, 0,
-                                   "WxStaticText1");
+    new wxButton(this, ID_WXBTNOK, WxText(10004), wxPoint(72, 80), wxSize(75, 25), 0,
+                 wxDefaultValidator, "WxBtnOk");
+    new wxButton(this, ID_WXBTNCANCEL, WxText(10005), wxPoint(186, 80), wxSize(75, 25), 0,
+                 wxDefaultValidator, "WxBtnCancel");
+    new wxStaticText(this, ID_WXSTATICTEXT1, ":", wxPoint(210, 27), wxDefaultSize, 0,
+                     "WxStaticText1");
     m_allData = new wxCheckBox(this, ID_WXCHECKBOXALLDATA, WxText(10118), wxPoint(258, 27),
                                wxSize(70, 20), 0, wxDefaultValidator, "WxCheckBoxAllData");
-    for (wxWindow* control : std::initializer_list<wxWindow*>{interval, m_hours, m_minutes, ok,
-                                                              cancel, colon, m_allData})
-        control->SetFont(font);
-
+    ApplyDialogFont(*this);
     GrowControlsToFit(this);
     SetSize(355, 172);
     Centre();

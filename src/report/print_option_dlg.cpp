@@ -15,10 +15,6 @@ PrintOptionDlg::PrintOptionDlg(wxWindow* parent, report::DisplayRanges& ranges)
     : wxDialog(parent, wxID_ANY, WxText(10137), wxPoint(8, 8), wxSize(451, 422),
                wxDEFAULT_DIALOG_STYLE),
       m_ranges(ranges) {
-    const wxFont font(BaseFontPointSize, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL,
-                      wxFONTWEIGHT_NORMAL, false, "Tahoma");
-    SetFont(font);
-
     // On screen top to bottom: Summary, Full Study, OxiMetry, Strip Chart.
     struct RadioSpec {
         int id, textId, type;
@@ -35,7 +31,6 @@ PrintOptionDlg::PrintOptionDlg(wxWindow* parent, report::DisplayRanges& ranges)
     for (const RadioSpec& r : radios) {
         auto* button = new wxRadioButton(this, r.id, WxText(r.textId), r.pos, r.size,
                                          r.id == 1001 ? wxRB_GROUP : 0, wxDefaultValidator, r.name);
-        button->SetFont(font);
         button->Bind(wxEVT_RADIOBUTTON, &PrintOptionDlg::OnRadio, this);
         m_typeButtons[r.type] = button;
     }
@@ -57,7 +52,6 @@ PrintOptionDlg::PrintOptionDlg(wxWindow* parent, report::DisplayRanges& ranges)
     for (const ButtonSpec& b : buttons) {
         auto* button = new wxButton(this, b.id, WxText(b.textId), b.pos, b.size, 0,
                                     wxDefaultValidator, b.name);
-        button->SetFont(font);
         button->Bind(wxEVT_BUTTON, b.handler, this);
     }
 
@@ -69,6 +63,7 @@ PrintOptionDlg::PrintOptionDlg(wxWindow* parent, report::DisplayRanges& ranges)
     m_typeButtons[0]->SetValue(true);
     UpdateSelection();
 
+    ApplyDialogFont(*this);
     // GTK draws radio buttons and buttons larger than the designed sizes.
     GrowControlsToFit(this);
     Centre(wxBOTH);

@@ -53,8 +53,6 @@ StandardIndicesDlg::StandardIndicesDlg(wxWindow* parent, const analysis::Standar
         {11016, "odi4_events", count(f.odi4Events), true},
     };
 
-    const wxFont font = DialogFont();
-    SetFont(font);
     auto* grid = new wxFlexGridSizer(2, wxSize(24, 6));
     grid->AddGrowableCol(0);
     for (const Row& row : m_rows) {
@@ -62,8 +60,6 @@ StandardIndicesDlg::StandardIndicesDlg(wxWindow* parent, const analysis::Standar
                                        wxDefaultSize, 0, wxString("Label_") + row.key);
         auto* value = new wxStaticText(this, wxID_ANY, row.value, wxDefaultPosition, wxDefaultSize,
                                        wxALIGN_RIGHT, wxString("Value_") + row.key);
-        label->SetFont(font);
-        value->SetFont(font);
         grid->Add(label, 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(value, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT);
     }
@@ -71,8 +67,6 @@ StandardIndicesDlg::StandardIndicesDlg(wxWindow* parent, const analysis::Standar
                               0, wxDefaultValidator, "WxBtnCopy");
     auto* close = new wxButton(this, ID_WXBTNCLOSE, WxText(11018), wxDefaultPosition, wxDefaultSize,
                                0, wxDefaultValidator, "WxBtnClose");
-    copy->SetFont(font);
-    close->SetFont(font);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
     buttons->Add(copy, 0, wxRIGHT, 8);
@@ -80,6 +74,7 @@ StandardIndicesDlg::StandardIndicesDlg(wxWindow* parent, const analysis::Standar
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(grid, 0, wxEXPAND | wxALL, 14);
     top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 14);
+    ApplyDialogFont(*this);
     SetSizerAndFit(top);
     Centre();
     close->SetDefault();

@@ -2,6 +2,7 @@
 
 #include <wx/filename.h>
 #include <wx/font.h>
+#include <wx/window.h>
 
 int BaseFontPointSize = 9;
 
@@ -20,4 +21,11 @@ void RegisterDialogFonts() {
 wxFont DialogFont() {
     return wxFont(BaseFontPointSize, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
                   false, "Tahoma");
+}
+
+void ApplyDialogFont(wxWindow& dialog) {
+    const wxFont font = DialogFont();
+    dialog.SetFont(font);
+    for (wxWindow* child : dialog.GetChildren())
+        child->SetFont(font);
 }

@@ -35,19 +35,12 @@ TEST(ConvertCommand, PrintsTheCountAndFailsWithoutPatientFile) {
     EXPECT_EQ(clitest::Run({"convert"}).status, 2);
 }
 
+using testutil::Names;
+
 namespace {
 
 std::string ReadFile(const fs::path& path) {
     return clitest::Slurp(path.string());
-}
-
-// The names in dir, sorted.
-std::vector<std::string> Names(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 void WriteCard(const fs::path& dir) {

@@ -1,9 +1,12 @@
+#include "../support/parameter_guard.h"
 #include "../support/recording_files.h"
 #include "analysis/event_detector.h"
 #include "recording/sample_store.h"
 
 #include <gtest/gtest.h>
 #include <vector>
+
+using testutil::ParameterGuard;
 
 namespace {
 
@@ -19,22 +22,6 @@ Series Join(std::initializer_list<Series> parts) {
         out.insert(out.end(), p.begin(), p.end());
     return out;
 }
-
-// Restores the process-wide detector parameters when a test changed them.
-class ParameterGuard {
-public:
-    ParameterGuard() {
-        GetDesatParameters(m_drop, m_desatDuration);
-        GetPulseParameters(m_change, m_pulseDuration);
-    }
-    ~ParameterGuard() {
-        SetDesatParameters(m_drop, m_desatDuration);
-        SetPulseParameters(m_change, m_pulseDuration);
-    }
-
-private:
-    int m_drop = 0, m_desatDuration = 0, m_change = 0, m_pulseDuration = 0;
-};
 
 } // namespace
 

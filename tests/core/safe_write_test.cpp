@@ -10,16 +10,9 @@ namespace fs = std::filesystem;
 using platform::ReplaceMode;
 using platform::WriteFileSafely;
 
-namespace {
+using testutil::Names;
 
-// The names in dir, sorted.
-std::vector<std::string> Names(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+namespace {
 
 mode_t ModeOf(const fs::path& path) {
     struct stat st {};

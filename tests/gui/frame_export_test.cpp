@@ -1,5 +1,6 @@
 // The menu's "Export EDF+...": the real pop-up menu, the save dialog, replacing and failures.
 #include "../support/edf_read_back.h"
+#include "../support/parameter_guard.h"
 #include "../support/recording_files.h"
 #include "../support/temp_dir.h"
 #include "analysis/event_detector.h"
@@ -21,6 +22,8 @@
 namespace fs = std::filesystem;
 using testutil::TempDir;
 
+using testutil::ParameterGuard;
+
 namespace {
 
 // Where widget's window lies on the screen.
@@ -32,22 +35,6 @@ wxRect ScreenRect(GtkWidget* widget) {
     gdk_window_get_origin(window, &x, &y);
     return wxRect(x, y, gdk_window_get_width(window), gdk_window_get_height(window));
 }
-
-// Restores the process-wide event parameters when a test changed them.
-class ParameterGuard {
-public:
-    ParameterGuard() {
-        GetDesatParameters(m_drop, m_desatDuration);
-        GetPulseParameters(m_change, m_pulseDuration);
-    }
-    ~ParameterGuard() {
-        SetDesatParameters(m_drop, m_desatDuration);
-        SetPulseParameters(m_change, m_pulseDuration);
-    }
-
-private:
-    int m_drop = 0, m_desatDuration = 0, m_change = 0, m_pulseDuration = 0;
-};
 
 // What the save dialog was opened with.
 struct DialogSeen {
@@ -106,31 +93,14 @@ TEST_F(FrameExport, MenuItemExportsTheShownRecordingWithItsMarksAndParameters) {
     frame->Show();
     guitest::Flush();
     // The item of the menu that the menu button opens, picked as a click does.
-    bool sensitive = false;
-    int tries = 0;
-    guitest::EveryUntilDone([&] {
-        GtkWidget* item = guitest::FindShownMenuItem("Export EDF+...");
-        if (!item) {
-            if (++tries < 100)
-                return false;
-            // Give up without leaving the menu open, which would block the test.
-            if (GtkWidget* menu = guitest::FindVisibleWidget(
-                    [](GtkWidget* w) { return static_cast<bool>(GTK_IS_MENU(w)); }))
-                gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu));
-            return true;
-        }
-        sensitive = gtk_widget_is_sensitive(item);
+    guitest::MenuPick pick;
+    guitest::PickWhenShown("Export EDF+...", &pick, [&](GtkWidget* item) {
         // The frame with the menu beside it.
         guitest::Snapshot(frame, "export_menu", frame->GetScreenRect().Union(ScreenRect(item)));
-        if (sensitive)
-            guitest::PickMenuItem(item);
-        else
-            gtk_menu_shell_deactivate(GTK_MENU_SHELL(gtk_widget_get_parent(item)));
-        return true;
     });
     guitest::Click(guitest::Find<wxWindow>(frame, "WxBitmapButtonMenu"));
     guitest::Flush();
-    EXPECT_TRUE(sensitive);
+    EXPECT_TRUE(pick.sensitive);
 
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].directory,

@@ -21,10 +21,7 @@ namespace {
 class FrameLanguage : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(m_dir / "Locale");
-        for (const char* file : {"English.lng", "Deutsch.lng"})
-            std::filesystem::copy_file(std::filesystem::path(OXALUNE_LOCALE_DIR) / file,
-                                       m_dir / "Locale" / file);
+        testutil::CopyShippedLanguages(m_dir / "Locale");
         m_previous = std::filesystem::current_path();
         std::filesystem::current_path(m_dir.Path());
         testutil::WriteBytes(m_dir / "Oxalune.ini",
@@ -41,19 +38,6 @@ protected:
     TempDir m_dir;
     std::filesystem::path m_previous;
 };
-
-/// Picks the item labelled label in the pop-up menu once it shows, as a click on it does.
-void PickWhenShown(const std::string& label, bool* picked) {
-    int tries = 0;
-    guitest::EveryUntilDone([label, picked, tries]() mutable {
-        if (GtkWidget* item = guitest::FindShownMenuItem(label)) {
-            *picked = true;
-            guitest::PickMenuItem(item);
-            return true;
-        }
-        return ++tries > 100; // five seconds
-    });
-}
 
 } // namespace
 
@@ -75,12 +59,12 @@ TEST_F(FrameLanguage, ChooseLanguageInTheMenuSwitchesTheFrameAndStoresTheChoice)
         list->SetSelection(list->FindString("English.lng", true));
         guitest::Click(guitest::Find<wxButton>(&dialog, "ID_BUTTON1"));
     });
-    bool picked = false;
-    PickWhenShown("Sprache wählen", &picked);
+    guitest::MenuPick pick;
+    guitest::PickWhenShown("Sprache wählen", &pick);
     guitest::Click(guitest::Find<wxWindow>(frame, "WxBitmapButtonMenu"));
     guitest::Flush();
 
-    ASSERT_TRUE(picked);
+    ASSERT_TRUE(pick.sensitive);
     ASSERT_EQ(steps.Titles(), std::vector<wxString>{wxString::FromUTF8("Sprache wählen")});
     EXPECT_EQ(dialogParent, frame);
     EXPECT_EQ(preselected, "Deutsch.lng");

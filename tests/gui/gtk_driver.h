@@ -76,6 +76,41 @@ inline void PickMenuItem(GtkWidget* item) {
     gtk_menu_shell_activate_item(GTK_MENU_SHELL(shell), item, TRUE);
 }
 
+/// What PickWhenShown found of a pop-up menu's item.
+struct MenuPick {
+    bool found = false;     ///< the item showed
+    bool sensitive = false; ///< it was enabled, and so was picked
+};
+
+/// Once a pop-up menu shows (schedule it before the click that opens the menu), picks its item
+/// labelled label as a click does when it is enabled, or closes the menu when it is not.
+/// whileShown runs with the item first. After five seconds without the item any shown menu is
+/// closed, so that a failing test cannot hang in the menu's loop.
+inline void PickWhenShown(const std::string& label, MenuPick* pick,
+                          std::function<void(GtkWidget*)> whileShown = {}) {
+    int tries = 0;
+    EveryUntilDone([label, pick, whileShown, tries]() mutable {
+        GtkWidget* item = FindShownMenuItem(label);
+        if (!item) {
+            if (++tries < 100)
+                return false;
+            if (GtkWidget* menu = FindVisibleWidget(
+                    [](GtkWidget* w) { return static_cast<bool>(GTK_IS_MENU(w)); }))
+                gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu));
+            return true;
+        }
+        pick->found = true;
+        pick->sensitive = gtk_widget_is_sensitive(item);
+        if (whileShown)
+            whileShown(item);
+        if (pick->sensitive)
+            PickMenuItem(item);
+        else
+            gtk_menu_shell_deactivate(GTK_MENU_SHELL(gtk_widget_get_parent(item)));
+        return true;
+    });
+}
+
 /// The shown system print dialog, or null.
 inline GtkPrintUnixDialog* FindPrintDialog() {
     GtkWidget* dialog =

@@ -23,9 +23,7 @@ protected:
     void SetUp() override {
         const auto locale = m_dir / "Locale";
         std::filesystem::create_directories(locale / "sub");
-        for (const char* file : {"English.lng", "Deutsch.lng"})
-            std::filesystem::copy_file(std::filesystem::path(OXALUNE_LOCALE_DIR) / file,
-                                       locale / file);
+        testutil::CopyShippedLanguages(locale);
         WriteBytes(locale / "sub" / "Nested.lng", Utf16File(u"10100 = nested\r\n"));
         WriteBytes(locale / "Plain.lng", "10100 = plain\r\n");
         m_previous = std::filesystem::current_path();

@@ -21,6 +21,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+using testutil::Listing;
 using testutil::ReadBytes;
 using testutil::TempDir;
 using testutil::Utf16File;
@@ -257,16 +258,6 @@ TEST_F(ProgramTest, StoredLanguageStartsWithoutDialogAndLeavesTheFileAlone) {
 }
 
 namespace {
-
-/// Every file and folder below dir, relative to it, with the sizes of files.
-std::vector<std::string> Listing(const std::filesystem::path& dir) {
-    std::vector<std::string> out;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
-        out.push_back(std::filesystem::relative(entry.path(), dir).string() +
-                      (entry.is_regular_file() ? " " + std::to_string(entry.file_size()) : "/"));
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 /// The build installed below a temporary root with prefix /usr, as `make install DESTDIR=...`
 /// leaves it, and a user whose home is a fresh folder holding a recording.

@@ -166,29 +166,11 @@ TEST(StandardIndicesMenu, ThePopUpMenuOpensTheFiguresAfterTheArtifactMarks) {
         return wxID_OK;
     });
     // The item of the menu that the menu button opens, picked as a click does.
-    bool sensitive = false;
-    int tries = 0;
-    guitest::EveryUntilDone([&] {
-        GtkWidget* item = guitest::FindShownMenuItem("Standard Indices...");
-        if (!item) {
-            if (++tries < 100)
-                return false;
-            // Give up without leaving the menu open, which would block the test.
-            if (GtkWidget* menu = guitest::FindVisibleWidget(
-                    [](GtkWidget* w) { return static_cast<bool>(GTK_IS_MENU(w)); }))
-                gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu));
-            return true;
-        }
-        sensitive = gtk_widget_is_sensitive(item);
-        if (sensitive)
-            guitest::PickMenuItem(item);
-        else
-            gtk_menu_shell_deactivate(GTK_MENU_SHELL(gtk_widget_get_parent(item)));
-        return true;
-    });
+    guitest::MenuPick pick;
+    guitest::PickWhenShown("Standard Indices...", &pick);
     guitest::Click(guitest::Find<wxWindow>(frame, "WxBitmapButtonMenu"));
     guitest::Flush();
-    EXPECT_TRUE(sensitive);
+    EXPECT_TRUE(pick.sensitive);
     ASSERT_EQ(answer.Shown(), 1);
     EXPECT_EQ(shown.at("file"), "anna.spoR");
     EXPECT_EQ(shown.at("valid_hours"), "0.83");

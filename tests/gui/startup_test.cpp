@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <wx/listbox.h>
 
+using testutil::Listing;
 using testutil::ReadBytes;
 using testutil::TempDir;
 using testutil::Utf16File;
@@ -36,10 +37,7 @@ namespace {
 class StartUpTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(m_dir / "Locale");
-        for (const char* file : {"English.lng", "Deutsch.lng"})
-            std::filesystem::copy_file(std::filesystem::path(OXALUNE_LOCALE_DIR) / file,
-                                       m_dir / "Locale" / file);
+        testutil::CopyShippedLanguages(m_dir / "Locale");
         m_previous = std::filesystem::current_path();
         Reset();
     }
@@ -139,20 +137,6 @@ TEST_F(StartUpTest, MissingLocaleFolderStartsInEnglishWithoutDialog) {
     EXPECT_EQ(GetText(10100), u"New Session");
     EXPECT_TRUE(MainFrame->IsShown());
 }
-
-namespace {
-
-/// Every file below dir, relative to it, with its size: what a run may have changed.
-std::vector<std::string> Listing(const std::filesystem::path& dir) {
-    std::vector<std::string> out;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
-        out.push_back(std::filesystem::relative(entry.path(), dir).string() +
-                      (entry.is_regular_file() ? " " + std::to_string(entry.file_size()) : "/"));
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-} // namespace
 
 TEST_F(StartUpTest, InstalledLayoutKeepsTheUsersFilesInTheirFoldersAndListsBothLanguageFolders) {
     // An installation below prefix "usr" (the shipped languages in usr/share/oxalune/Locale)

@@ -4,11 +4,13 @@
 
 #include "text/utf16.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace testutil {
 
@@ -51,5 +53,34 @@ inline std::string Utf16File(std::u16string_view text) {
     text::AppendUtf16Le(bytes, text);
     return bytes;
 }
+
+/// Every file and folder below dir, relative to it, with the sizes of files, sorted: what a
+/// run may have changed.
+inline std::vector<std::string> Listing(const std::filesystem::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+        out.push_back(std::filesystem::relative(entry.path(), dir).string() +
+                      (entry.is_regular_file() ? " " + std::to_string(entry.file_size()) : "/"));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+/// The names in dir, sorted.
+inline std::vector<std::string> Names(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+#ifdef OXALUNE_LOCALE_DIR
+/// Creates folder (and its parents) and copies the shipped language files into it.
+inline void CopyShippedLanguages(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    for (const char* file : {"English.lng", "Deutsch.lng"})
+        std::filesystem::copy_file(std::filesystem::path(OXALUNE_LOCALE_DIR) / file, folder / file);
+}
+#endif
 
 } // namespace testutil
