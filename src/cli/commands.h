@@ -9,10 +9,11 @@ namespace cli {
 constexpr int kExitOk = 0;
 constexpr int kExitFileError = 1;
 constexpr int kExitUsage = 2;
-constexpr int kExitInternal = 3; ///< the toolkit reported an assertion failure
-/// download: a recording arrived but could not be saved (download draws nothing, so it never
-/// ends with kExitInternal)
+/// download: a recording arrived but could not be saved.
 constexpr int kExitSaveFailed = 3;
+/// An internal fault: the toolkit reported an assertion failure (the "software error" status of
+/// sysexits.h, apart from every status a command gives on purpose).
+constexpr int kExitInternal = 70;
 
 /// A subcommand as added to the parser, with the action to run when it was chosen.
 struct Command {

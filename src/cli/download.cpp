@@ -240,16 +240,17 @@ int Run(const DownloadOptions& o) {
     return cli::kExitOk;
 }
 
+/// What `oxalune-cli download --help` says of the command.
+const char* const kHelp =
+    "Download a recording from an oximeter on COM N: request it, show the progress on stderr, end "
+    "when it is complete, after 3 s without data or on Ctrl-C (which sends the stop command and "
+    "keeps what arrived), save NAME.spoR and NAME.csv in the data folder (or --dir) and print the "
+    "path of each recording saved. Exit status: 0 saved, 1 nothing received or the port could not "
+    "be opened, 2 usage, 3 a recording arrived but could not be saved.";
+
 const cli::CommandRegistrar kRegistrar([](CLI::App& parent) {
     auto o = std::make_shared<DownloadOptions>();
-    CLI::App* sub = parent.add_subcommand(
-        "download",
-        "Download a recording from an oximeter on COM N: request it, show the progress on "
-        "stderr, end when it is complete, after 3 s without data or on Ctrl-C (which sends the "
-        "stop command and keeps what arrived), save NAME.spoR and NAME.csv in the data folder "
-        "(or --dir) and print the path of each recording saved. Exit status: 0 saved, 1 nothing "
-        "received or the port could not be opened, 2 usage, 3 a recording arrived but could not "
-        "be saved.");
+    CLI::App* sub = parent.add_subcommand("download", kHelp);
     sub->add_option("--port", o->port, "COM number: COM N is /dev/ttyUSB(N-1)")
         ->required()
         ->check(CLI::Range(1, 256));

@@ -102,12 +102,14 @@ int Run(const ExportOptions& o) {
     return kExitOk;
 }
 
+/// What `oxalune-cli export --help` says of the command.
+const char* const kHelp =
+    "Write a recording (.spoR or .spo) as an EDF+ file with its events and artifact marks as "
+    "annotations, and optionally as CSV; the recording is only read";
+
 const CommandRegistrar kExport([](CLI::App& parent) {
     auto options = std::make_shared<ExportOptions>();
-    CLI::App* sub = parent.add_subcommand(
-        "export", "Write a recording (.spoR or .spo) as an EDF+ file with its events and "
-                  "artifact marks as annotations, and optionally as CSV; the recording is only "
-                  "read");
+    CLI::App* sub = parent.add_subcommand("export", kHelp);
     sub->add_option("--edf", options->edf, "EDF+ file to write")->required()->type_name("OUT.edf");
     sub->add_option("--csv", options->csv, "Also write the samples as the program's CSV")
         ->type_name("OUT.csv");

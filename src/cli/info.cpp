@@ -242,11 +242,13 @@ int RunInfo(const InfoOptions& o) {
     return kExitOk;
 }
 
+/// What `oxalune-cli info --help` says of the command.
+const char* const kHelp = "Print the header and every figure of the analysis report of a recording "
+                          "file (.spoR or .spo); the file is only read";
+
 const CommandRegistrar kInfo([](CLI::App& parent) {
     auto options = std::make_shared<InfoOptions>();
-    CLI::App* sub = parent.add_subcommand(
-        "info", "Print the header and every figure of the analysis report of a recording file "
-                "(.spoR or .spo); the file is only read");
+    CLI::App* sub = parent.add_subcommand("info", kHelp);
     sub->add_flag("--json", options->json, "Print one JSON object");
     AddAnalysisOptions(sub, *options);
     sub->add_option("FILE", options->file, "Recording file")->required();

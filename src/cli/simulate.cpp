@@ -343,15 +343,16 @@ private:
     long long m_bytesSent = 0;
 };
 
+/// What `oxalune-cli simulate --help` says of the command.
+const char* const kHelp =
+    "Play an oximeter on a pseudo-terminal linked as DIR/ttyUSB<port-1>: wait for the request 0xF5 "
+    "0xF5, send a header frame and the data frames, report the stop command 0xF6 0xF6 0xF6. Sample "
+    "i (counted over all recordings) carries pulse 40 + (37 i mod 200) and SpO2 70 + (13 i mod "
+    "31). Prints one line per event: ready, request, size, header, stall, sent N, hung up, stop.";
+
 const cli::CommandRegistrar kRegistrar([](CLI::App& parent) {
     auto o = std::make_shared<SimulateOptions>();
-    CLI::App* sub = parent.add_subcommand(
-        "simulate",
-        "Play an oximeter on a pseudo-terminal linked as DIR/ttyUSB<port-1>: wait for the request "
-        "0xF5 0xF5, send a header frame and the data frames, report the stop command 0xF6 0xF6 "
-        "0xF6. Sample i (counted over all recordings) carries pulse 40 + (37 i mod 200) and SpO2 "
-        "70 + (13 i mod 31). Prints one line per event: ready, request, size, header, stall, "
-        "sent N, hung up, stop.");
+    CLI::App* sub = parent.add_subcommand("simulate", kHelp);
     sub->add_option("--dir", o->dir, "directory for the device link (use it as OXALUNE_DEV_DIR)")
         ->required();
     sub->add_option("--port", o->port, "COM number to play (default 1: DIR/ttyUSB0)")

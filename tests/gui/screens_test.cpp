@@ -1,6 +1,7 @@
 // Pictures of the main window and the dialogs, written to the test output folder for a person
 // to look at (tests/gui/gui_test_util.h, Snapshot).
 #include "../support/recording_files.h"
+#include "../support/temp_dir.h"
 #include "analysis/param_setup_dlg.h"
 #include "device/new_person_dlg.h"
 #include "display/display_setup_dlg.h"
@@ -63,7 +64,8 @@ TEST_F(Screens, MainWindowWithoutSession) {
 }
 
 TEST_F(Screens, MainWindowWithARecording) {
-    const fs::path file = fs::temp_directory_path() / "oxalune_screens_night.spoR";
+    testutil::TempDir dir;
+    const fs::path file = dir / "night.spoR";
     std::ofstream(file, std::ios::binary) << NightFile(3 * 3600);
     auto* frame = new OxaluneFrm(nullptr, 1, "Oxalune");
     frame->SetSize(800, 600);
@@ -79,7 +81,6 @@ TEST_F(Screens, MainWindowWithARecording) {
     frame->SetSize(600, 400);
     guitest::Snapshot(frame, "main_recording_small");
     frame->Destroy();
-    fs::remove(file);
 }
 
 TEST_F(Screens, SessionDialog) {
