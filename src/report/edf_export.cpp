@@ -1,8 +1,8 @@
 #include "report/edf_export.h"
 
+#include "platform/memory_output.h"
 #include "recording/recording_header.h"
 #include "recording/sample_store.h"
-#include "report/edf_memory_output.h"
 #include "text/utf16.h"
 
 #include <algorithm>
@@ -272,7 +272,7 @@ EdfFile MakeEdf(const RecordingHeader& header, const CSampleStore& store,
     const EdfStartTime start = parsed.value_or(EdfStartTime{});
 
     std::lock_guard<std::mutex> libraryLock(LibraryLock());
-    EdfMemoryOutput output;
+    platform::MemoryOutput output;
     const int handle = edfopen_file_writeonly(output.Path().c_str(), EDFLIB_FILETYPE_EDFPLUS, 2);
     if (handle < 0)
         return Refused(EdfProblem::Library, OpenErrorText(handle));

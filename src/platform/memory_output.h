@@ -4,19 +4,19 @@
 #include <string>
 #include <utility>
 
-namespace report {
+namespace platform {
 
-/// A file that EDFlib writes into memory. EDFlib opens its output by path; while an
-/// EdfMemoryOutput lives, opening its Path() gives a stream over a buffer instead of a file, so
-/// that an export needs no system call per data record (EDFlib flushes after each one). The
-/// programs are linked with --wrap=fopen64 so that EDFlib's open comes here first; every other
-/// path goes on to the system.
-class EdfMemoryOutput {
+/// A file that a library linked into the program writes into memory although it opens its
+/// output by path (EDFlib does, and flushes after every data record, which would cost a system
+/// call each). While a MemoryOutput lives, opening its Path() gives a stream over a buffer
+/// instead of a file. The programs are linked with --wrap=fopen64, so that such an open comes
+/// here first; every other path goes on to the system.
+class MemoryOutput {
 public:
-    EdfMemoryOutput();
-    ~EdfMemoryOutput();
-    EdfMemoryOutput(const EdfMemoryOutput&) = delete;
-    EdfMemoryOutput& operator=(const EdfMemoryOutput&) = delete;
+    MemoryOutput();
+    ~MemoryOutput();
+    MemoryOutput(const MemoryOutput&) = delete;
+    MemoryOutput& operator=(const MemoryOutput&) = delete;
 
     /// The path to hand to EDFlib. It lies in a folder nobody can create files in, so an open
     /// that is not diverted fails instead of writing somewhere.
@@ -35,4 +35,4 @@ private:
     bool m_opened = false;
 };
 
-} // namespace report
+} // namespace platform

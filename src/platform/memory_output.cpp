@@ -1,4 +1,4 @@
-#include "report/edf_memory_output.h"
+#include "platform/memory_output.h"
 
 #include <atomic>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-namespace report {
+namespace platform {
 
 namespace {
 
@@ -16,8 +16,8 @@ std::mutex& RegistryLock() {
     return lock;
 }
 
-std::map<std::string, EdfMemoryOutput*>& Registry() {
-    static std::map<std::string, EdfMemoryOutput*> outputs;
+std::map<std::string, MemoryOutput*>& Registry() {
+    static std::map<std::string, MemoryOutput*> outputs;
     return outputs;
 }
 
@@ -26,10 +26,10 @@ std::atomic<int> g_waiting{0};
 
 } // namespace
 
-// The stream functions of fopencookie over an EdfMemoryOutput.
+// The stream functions of fopencookie over an MemoryOutput.
 struct MemoryStream {
     static ssize_t Read(void* cookie, char* buffer, std::size_t size) {
-        auto* out = static_cast<EdfMemoryOutput*>(cookie);
+        auto* out = static_cast<MemoryOutput*>(cookie);
         if (out->m_position >= out->m_bytes.size())
             return 0;
         const std::size_t n = std::min(size, out->m_bytes.size() - out->m_position);
@@ -39,7 +39,7 @@ struct MemoryStream {
     }
 
     static ssize_t Write(void* cookie, const char* buffer, std::size_t size) {
-        auto* out = static_cast<EdfMemoryOutput*>(cookie);
+        auto* out = static_cast<MemoryOutput*>(cookie);
         if (out->m_position + size > out->m_bytes.size())
             out->m_bytes.resize(out->m_position + size);
         std::memcpy(&out->m_bytes[out->m_position], buffer, size);
@@ -48,7 +48,7 @@ struct MemoryStream {
     }
 
     static int Seek(void* cookie, off64_t* offset, int whence) {
-        auto* out = static_cast<EdfMemoryOutput*>(cookie);
+        auto* out = static_cast<MemoryOutput*>(cookie);
         long long base = 0;
         if (whence == SEEK_CUR)
             base = static_cast<long long>(out->m_position);
@@ -67,7 +67,7 @@ struct MemoryStream {
     static int Close(void*) { return 0; }
 
     /// A stream over output: what was written before is dropped, as "wb" would.
-    static std::FILE* Open(EdfMemoryOutput& output) {
+    static std::FILE* Open(MemoryOutput& output) {
         output.m_bytes.clear();
         output.m_position = 0;
         output.m_opened = true;
@@ -89,30 +89,30 @@ struct MemoryStream {
     }
 };
 
-EdfMemoryOutput::EdfMemoryOutput() {
+MemoryOutput::MemoryOutput() {
     static std::atomic<unsigned long> serial{0};
     // /proc/self takes no new files, so an open that reaches the system fails.
-    m_path = "/proc/self/oxalune-edf-memory-" + std::to_string(++serial) + ".edf";
+    m_path = "/proc/self/oxalune-memory-output-" + std::to_string(++serial) + ".edf";
     std::lock_guard<std::mutex> lock(RegistryLock());
     Registry()[m_path] = this;
     ++g_waiting;
 }
 
-EdfMemoryOutput::~EdfMemoryOutput() {
+MemoryOutput::~MemoryOutput() {
     std::lock_guard<std::mutex> lock(RegistryLock());
     Registry().erase(m_path);
     --g_waiting;
 }
 
-} // namespace report
+} // namespace platform
 
 extern "C" {
 
 std::FILE* __real_fopen64(const char* path, const char* mode);
 
-// EDFlib's open of its output file (the link wraps fopen64; see EdfMemoryOutput).
+// The open of a library linked into the program (the link wraps fopen64; see MemoryOutput).
 std::FILE* __wrap_fopen64(const char* path, const char* mode) {
-    if (std::FILE* stream = report::MemoryStream::OpenRegistered(path))
+    if (std::FILE* stream = platform::MemoryStream::OpenRegistered(path))
         return stream;
     return __real_fopen64(path, mode);
 }
