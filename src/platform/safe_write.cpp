@@ -106,6 +106,19 @@ WriteResult Success() {
     return result;
 }
 
+// True when name is one of WriteFileSafely's temporary files for a target named targetName.
+bool IsTemporaryFileOf(std::string_view name, std::string_view targetName) {
+    const std::string_view stem = targetName.substr(0, kMaxStem);
+    const std::size_t length = 1 + stem.size() + 1 + kRandomChars + kTemporaryEnd.size();
+    if (name.size() != length || name[0] != '.' || name.substr(1, stem.size()) != stem ||
+        name[1 + stem.size()] != '.' || name.substr(length - kTemporaryEnd.size()) != kTemporaryEnd)
+        return false;
+    for (const char c : name.substr(2 + stem.size(), kRandomChars))
+        if (std::string_view(kNameChars).find(c) == std::string_view::npos)
+            return false;
+    return true;
+}
+
 } // namespace
 
 std::string DescribeError(const fs::path& path, int errorNumber) {
@@ -227,18 +240,6 @@ WriteResult RewriteFileInPlace(const fs::path& target, std::string_view bytes) {
         (void)!::ftruncate(fd.Get(), static_cast<off_t>(old.size()));
     ::fsync(fd.Get());
     return Failure(target, why);
-}
-
-bool IsTemporaryFileOf(std::string_view name, std::string_view targetName) {
-    const std::string_view stem = targetName.substr(0, kMaxStem);
-    const std::size_t length = 1 + stem.size() + 1 + kRandomChars + kTemporaryEnd.size();
-    if (name.size() != length || name[0] != '.' || name.substr(1, stem.size()) != stem ||
-        name[1 + stem.size()] != '.' || name.substr(length - kTemporaryEnd.size()) != kTemporaryEnd)
-        return false;
-    for (const char c : name.substr(2 + stem.size(), kRandomChars))
-        if (std::string_view(kNameChars).find(c) == std::string_view::npos)
-            return false;
-    return true;
 }
 
 void RemoveLeftoverTemporaries(const fs::path& target) {

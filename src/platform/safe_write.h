@@ -38,9 +38,6 @@ WriteResult WriteFileSafely(const std::filesystem::path& target, std::string_vie
 /// system allows. Owner, permissions and hard links stay as they were.
 WriteResult RewriteFileInPlace(const std::filesystem::path& target, std::string_view bytes);
 
-/// True when name is one of WriteFileSafely's temporary files for a target named targetName.
-bool IsTemporaryFileOf(std::string_view name, std::string_view targetName);
-
 /// Removes the temporary files that interrupted writes to target left in its folder.
 void RemoveLeftoverTemporaries(const std::filesystem::path& target);
 

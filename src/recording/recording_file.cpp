@@ -1,7 +1,6 @@
 #include "recording/recording_file.h"
 
 #include "i18n/texts.h"
-#include "platform/file_sync.h"
 #include "platform/input_file.h"
 #include "platform/safe_write.h"
 #include "text/utf16.h"
